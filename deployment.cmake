@@ -1,0 +1,26 @@
+# Every address the launcher knows. To build for a real community, edit the defaults here or pass -D<NAME>=<value>
+# to CMake. The values reach the code through src/base/deployment.h.in.
+
+macro(deployment name default)
+    if(NOT DEFINED ${name})
+        set(${name} "${default}")
+    endif()
+endmacro()
+
+# The community's services.
+deployment(TAVREL_COMMUNITY_HOST "launcher.tavrelholm.example")
+deployment(TAVREL_ACCOUNT_URL "https://auth.tavrelholm.example")
+deployment(TAVREL_MANIFEST_URL "https://${TAVREL_COMMUNITY_HOST}/manifest.json")
+deployment(TAVREL_CATALOG_URL "https://${TAVREL_COMMUNITY_HOST}/appearance-catalog-v2.json")
+deployment(TAVREL_NEWS_URL "https://${TAVREL_COMMUNITY_HOST}/news.json")
+deployment(TAVREL_TERMS_URL "https://www.tavrelholm.example/legal/agreement.pdf")
+
+# The game server, and the address it had before, which is still found in players' server lists.
+deployment(TAVREL_GAME_SERVER "192.0.2.10:25565")
+deployment(TAVREL_FORMER_GAME_SERVER "192.0.2.11:25565")
+
+# The outside services.
+deployment(TAVREL_VERSION_MANIFEST_URL "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json")
+deployment(TAVREL_ASSETS_URL "https://resources.download.minecraft.net")
+deployment(TAVREL_NEOFORGE_URL "https://maven.neoforged.net/releases/net/neoforged/neoforge")
+deployment(TAVREL_JAVA_API_URL "https://api.adoptium.net/v3/assets/latest/21/hotspot")
