@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace support {
+
+namespace fs = std::filesystem;
+
+/// A fresh folder that is removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const fs::path& relative) const { return path_ / relative; }
+
+private:
+    fs::path path_;
+};
+
+/// Writes a file, creating its folders. Both throw on failure, which fails the test.
+void write_file(const fs::path& path, std::string_view bytes);
+std::string read_file(const fs::path& path);
+
+} // namespace support
