@@ -1,0 +1,12 @@
+#pragma once
+
+#include "game/error.h"
+#include "platform/process.h"
+
+namespace game::java {
+
+/// The start of every Java command. Its environment is the launcher's without the variables that inject options into
+/// a JVM and without those that look like credentials.
+platform::Command command(const fs::path& java);
+
+} // namespace game::java
