@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Builders of fixtures. The same input always gives the same bytes, and names are stored unchecked, so that hostile
+/// archives can be made too.
+namespace sandbox {
+
+struct ArchiveEntry {
+    enum class Type { File, Folder, Symlink, Hardlink, Fifo };
+
+    /// A name that ends in "/" is a folder whatever the type.
+    std::string name;
+    /// For a link, its target.
+    std::string content;
+    Type type = Type::File;
+    unsigned permissions = 0644;
+    /// ZIP only: a false unpacked size to declare.
+    std::optional<std::uint32_t> declared_size;
+    /// ZIP only: no compression.
+    bool stored = false;
+};
+
+/// `make_zip({{"pack.mcmeta", "{}"}, {"assets/a.png", png}})`
+std::string make_zip(const std::vector<ArchiveEntry>& entries);
+std::string make_tar_gz(const std::vector<ArchiveEntry>& entries);
+
+/// `size` incompressible bytes that depend on `seed` alone.
+std::string noise(std::string_view seed, std::size_t size);
+
+} // namespace sandbox

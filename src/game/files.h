@@ -1,0 +1,169 @@
+#pragma once
+
+#include "base/descriptor.h"
+#include "base/digest.h"
+#include "base/json_record.h"
+#include "game/cancel.h"
+
+#include <optional>
+#include <vector>
+
+/// The blocking file operations on which all game work rests. They keep no state and take no locks.
+namespace game::files {
+
+inline constexpr std::uint64_t mebibyte = 1024 * 1024;
+
+/// The most that a JSON document may weigh, on disk or on the wire.
+inline constexpr std::uint64_t metadata_limit = 32 * mebibyte;
+
+// Names and paths
+
+/// 16 random lower-case hexadecimal digits.
+Result<std::string> nonce();
+
+/// Accepts a path from a manifest or an archive: plain names between single slashes, each valid on Windows too.
+Result<fs::path> relative_path(std::string_view text);
+
+/// `folder / relative_path(relative)`, provided that neither `folder` nor anything on the way is a symbolic link.
+Result<fs::path> safe_join(const fs::path& folder, std::string_view relative);
+
+/// The path as valid UTF-8, for Java's command line and for messages.
+std::string java_path(const fs::path& path);
+
+// Looking
+
+struct Metadata {
+    fs::file_type type;
+    std::uint64_t size;
+    fs::perms permissions;
+    std::uint64_t links;
+    std::chrono::system_clock::time_point modified;
+
+    bool is_file() const { return type == fs::file_type::regular; }
+    bool is_folder() const { return type == fs::file_type::directory; }
+    bool is_link() const { return type == fs::file_type::symlink; }
+};
+
+/// Follows links; a missing path is an error.
+Result<Metadata> metadata(const fs::path& path);
+Result<Metadata> metadata(const base::Descriptor& file);
+
+/// Describes a symbolic link itself; nothing when the path is missing.
+Result<std::optional<Metadata>> link_metadata(const fs::path& path);
+
+/// As `link_metadata`, but a symbolic link is an error.
+Result<std::optional<Metadata>> checked_metadata(const fs::path& path);
+
+/// These follow links, and answer no when the path cannot be examined.
+bool is_present(const fs::path& path);
+bool is_file(const fs::path& path);
+bool is_folder(const fs::path& path);
+
+/// The absolute path with every link resolved.
+Result<fs::path> canonical_path(const fs::path& path);
+
+/// The full paths of a folder's entries, sorted.
+Result<std::vector<fs::path>> list_folder(const fs::path& folder);
+
+/// Every regular file below `root`, sorted; none when it is missing. Links and special files are errors.
+Result<std::vector<fs::path>> walk_files(const fs::path& root, const Cancel& cancel);
+
+/// Fails with `NoSpace` unless `bytes` and a reserve fit on the disk of `path`, which need not exist yet.
+Result<void> ensure_space(const fs::path& path, std::uint64_t bytes);
+
+// Reading
+
+/// The whole file. One longer than `limit` fails with `Invalid` and the message `too_large`.
+Result<std::string> read_bytes(const fs::path& path, std::uint64_t limit = metadata_limit,
+                               std::string_view too_large = "Слишком большой файл метаданных.");
+
+/// One JSON document of at most `metadata_limit` bytes, as a record or a free-form value.
+template <class T = json::Value>
+Result<T> read_json_limited(const fs::path& path) {
+    const std::string text = TRY(read_bytes(path));
+    return TRY(json::from_text<T>(text));
+}
+
+/// The digest of a file in lower-case hexadecimal; an open file is read from its current position.
+Result<std::string> digest(const base::Descriptor& file, base::Digest::Algorithm algorithm, const Cancel& cancel);
+Result<std::string> sha1(const fs::path& path, const Cancel& cancel);
+Result<std::string> sha256(const fs::path& path, const Cancel& cancel);
+
+// Changing
+
+/// Creates a folder and its missing ancestors.
+Result<void> create_folders(const fs::path& folder);
+
+/// Neither follows a link, and neither minds a path that is already gone.
+Result<void> remove_file(const fs::path& path);
+Result<void> remove_tree(const fs::path& path);
+
+/// Moves a file or a folder; a file at `destination` is replaced.
+Result<void> rename_over(const fs::path& source, const fs::path& destination);
+
+/// Moves a file unless `destination` exists, even if it appears meanwhile.
+base::IoResult<> rename_no_replace(const fs::path& source, const fs::path& destination);
+
+/// Replaces `target` with `bytes`, creating its folder; after a crash the file is either the old one or the new one.
+Result<void> atomic_bytes(const fs::path& target, std::string_view bytes);
+
+/// `atomic_bytes` of a record or a value as indented JSON.
+template <class T>
+Result<void> write_json(const fs::path& target, const T& record) {
+    return atomic_bytes(target, json::pretty(json::to_value(record)));
+}
+
+enum class Existing { Replace, Refuse };
+
+/// Copies a file so that `destination` never holds a part of it. Creates the folder and checks the free space.
+Result<void> copy_atomic(const fs::path& source, const fs::path& destination, const Cancel& cancel,
+                         Existing existing = Existing::Replace);
+
+enum class Extract { Everything, NativeLibraries };
+
+/// Unpacks at most `limit` bytes below `destination` and returns the files written, in the archive's order.
+Result<std::vector<fs::path>> extract_zip(const fs::path& archive, const fs::path& destination, const Cancel& cancel,
+                                          std::uint64_t limit, Extract what);
+
+/// A new file that is removed again unless it is committed.
+class TempFile {
+public:
+    /// `path` must not exist.
+    static Result<TempFile> create(fs::path path);
+
+    TempFile(TempFile&& other) noexcept;
+    ~TempFile();
+
+    const fs::path& path() const { return path_; }
+    Result<void> write(std::string_view bytes);
+
+    /// Flushes the file to the device and moves it to `target`, which must be on the same disk.
+    Result<void> commit(const fs::path& target, Existing existing = Existing::Replace);
+
+private:
+    TempFile(fs::path path, base::Descriptor file) : path_(std::move(path)), file_(std::move(file)) {}
+
+    fs::path path_;
+    base::Descriptor file_;
+};
+
+/// A new folder that is removed with everything in it unless it is kept.
+class TempFolder {
+public:
+    /// Creates `parent` if need be and, inside it, a folder named `prefix` and a nonce.
+    static Result<TempFolder> create(const fs::path& parent, std::string_view prefix, fs::perms mode = fs::perms::all);
+
+    TempFolder(TempFolder&& other) noexcept;
+    TempFolder& operator=(TempFolder&& other) noexcept;
+    ~TempFolder();
+
+    const fs::path& path() const { return path_; }
+    fs::path keep() { return std::exchange(path_, {}); }
+
+private:
+    explicit TempFolder(fs::path path) : path_(std::move(path)) {}
+
+    fs::path path_;
+};
+
+} // namespace game::files
