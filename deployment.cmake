@@ -9,7 +9,7 @@ endmacro()
 
 # The community's services.
 deployment(TAVREL_COMMUNITY_HOST "launcher.tavrelholm.example")
-deployment(TAVREL_ACCOUNT_URL "https://auth.tavrelholm.example")
+deployment(TAVREL_ACCOUNT_URL "https://auth.tavrelholm.example/api/")
 deployment(TAVREL_MANIFEST_URL "https://${TAVREL_COMMUNITY_HOST}/manifest.json")
 deployment(TAVREL_CATALOG_URL "https://${TAVREL_COMMUNITY_HOST}/appearance-catalog-v2.json")
 deployment(TAVREL_NEWS_URL "https://${TAVREL_COMMUNITY_HOST}/news.json")
