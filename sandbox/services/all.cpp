@@ -1,7 +1,13 @@
 #include "sandbox/services/all.h"
 
+#include "sandbox/services/accounts.h"
+#include "sandbox/services/game_auth.h"
+
 namespace sandbox {
 
-void add_all_services([[maybe_unused]] Sandbox& box) {}
+void add_all_services(Sandbox& box) {
+    auto& accounts = box.add<AccountService>();
+    box.add<GameAuthService>(accounts);
+}
 
 } // namespace sandbox
