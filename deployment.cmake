@@ -24,3 +24,21 @@ deployment(TAVREL_VERSION_MANIFEST_URL "https://piston-meta.mojang.com/mc/game/v
 deployment(TAVREL_ASSETS_URL "https://resources.download.minecraft.net")
 deployment(TAVREL_NEOFORGE_URL "https://maven.neoforged.net/releases/net/neoforged/neoforge")
 deployment(TAVREL_JAVA_API_URL "https://api.adoptium.net/v3/assets/latest/21/hotspot")
+
+# The only outside hosts that files are downloaded from. An entry with a path allows just what lies below that path.
+set(download_sources
+    piston-meta.mojang.com
+    launchermeta.mojang.com
+    piston-data.mojang.com
+    launcher.mojang.com
+    libraries.minecraft.net
+    resources.download.minecraft.net
+    maven.neoforged.net
+    api.adoptium.net
+    github.com/adoptium/temurin21-binaries/releases/download/
+    objects.githubusercontent.com
+    release-assets.githubusercontent.com
+    cdn.modrinth.com
+    edge.forgecdn.net
+    mediafilez.forgecdn.net)
+deployment(TAVREL_DOWNLOAD_SOURCES "${download_sources}")

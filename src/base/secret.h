@@ -23,7 +23,7 @@ public:
     ~Secret() { clear(); }
 
     void append(std::string_view bytes);
-    void clear() { wipe(bytes_); }
+    void clear();
 
     std::string_view view() const { return bytes_; }
     const char* c_str() const { return bytes_.c_str(); }
