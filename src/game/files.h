@@ -5,6 +5,7 @@
 #include "base/json_record.h"
 #include "game/cancel.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,14 @@ Result<std::vector<fs::path>> walk_files(const fs::path& root, const Cancel& can
 Result<void> ensure_space(const fs::path& path, std::uint64_t bytes);
 
 // Reading
+
+/// Never waits for a writer, should the path be a pipe.
+base::IoResult<base::Descriptor> open_for_reading(const fs::path& path);
+
+using BlockSink = std::function<Result<void>(std::string_view)>;
+
+/// Hands the rest of an open file to `sink` block by block. An error of `sink` ends the reading.
+Result<void> read_blocks(const base::Descriptor& file, const Cancel& cancel, const BlockSink& sink);
 
 /// The whole file. One longer than `limit` fails with `Invalid` and the message `too_large`.
 Result<std::string> read_bytes(const fs::path& path, std::uint64_t limit = metadata_limit,

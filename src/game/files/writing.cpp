@@ -1,0 +1,127 @@
+#include "game/files.h"
+
+#include "base/text.h"
+#include "platform/disk.h"
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace game::files {
+
+Result<void> create_folders(const fs::path& folder) {
+    std::error_code error;
+    if (!folder.empty())
+        fs::create_directories(folder, error);
+    if (error)
+        return std::unexpected(error);
+    return {};
+}
+
+Result<void> remove_file(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return base::last_error();
+    return {};
+}
+
+Result<void> remove_tree(const fs::path& path) {
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error)
+        return std::unexpected(error);
+    return {};
+}
+
+Result<void> rename_over(const fs::path& source, const fs::path& destination) {
+    if (std::rename(source.c_str(), destination.c_str()) != 0)
+        return base::last_error();
+    return {};
+}
+
+base::IoResult<> rename_no_replace(const fs::path& source, const fs::path& destination) {
+    if (::link(source.c_str(), destination.c_str()) != 0)
+        return base::last_error();
+    if (::unlink(source.c_str()) == 0)
+        return {};
+    const auto failure = base::last_error();
+    ::unlink(destination.c_str());
+    return failure;
+}
+
+Result<void> atomic_bytes(const fs::path& target, std::string_view bytes) {
+    if (!target.has_relative_path())
+        return invalid("У файла нет родительской папки.");
+    TRY(create_folders(target.parent_path()));
+    const std::string unique = TRY(nonce());
+    const std::string name = fmt::format(".{}-{}.tmp", base::text::lossy_utf8(target.filename().native()), unique);
+    TempFile file = TRY(TempFile::create(target.parent_path() / name));
+    TRY(file.write(bytes));
+    return file.commit(target);
+}
+
+Result<void> copy_atomic(const fs::path& source, const fs::path& destination, const Cancel& cancel, Existing existing) {
+    if (!destination.has_relative_path())
+        return invalid("Нет папки назначения.");
+    const fs::path folder = destination.parent_path();
+    TRY(create_folders(folder));
+    const Metadata original = TRY(metadata(source));
+    TRY(ensure_space(folder, original.size));
+
+    const std::string unique = TRY(nonce());
+    const auto input = TRY(open_for_reading(source));
+    TempFile copy = TRY(TempFile::create(folder / fmt::format(".copy-{}.tmp", unique)));
+    TRY(read_blocks(input, cancel, [&](std::string_view block) { return copy.write(block); }));
+    return copy.commit(destination, existing);
+}
+
+Result<TempFile> TempFile::create(fs::path path) {
+    auto file = TRY(base::Descriptor::open(path, O_WRONLY | O_CREAT | O_EXCL));
+    return TempFile(std::move(path), std::move(file));
+}
+
+TempFile::TempFile(TempFile&& other) noexcept : path_(std::exchange(other.path_, {})), file_(std::move(other.file_)) {}
+
+TempFile::~TempFile() {
+    if (!path_.empty())
+        ::unlink(path_.c_str());
+}
+
+Result<void> TempFile::write(std::string_view bytes) {
+    TRY(file_.write_all(bytes));
+    return {};
+}
+
+Result<void> TempFile::commit(const fs::path& target, Existing existing) {
+    TRY(platform::full_flush(file_));
+    file_.close();
+    if (existing == Existing::Replace)
+        TRY(rename_over(path_, target));
+    else
+        TRY(rename_no_replace(path_, target));
+    path_.clear();
+    return {};
+}
+
+Result<TempFolder> TempFolder::create(const fs::path& parent, std::string_view prefix, fs::perms mode) {
+    TRY(create_folders(parent));
+    const std::string unique = TRY(nonce());
+    fs::path path = parent / (std::string(prefix) + unique);
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0)
+        return base::last_error();
+    return TempFolder(std::move(path));
+}
+
+TempFolder::TempFolder(TempFolder&& other) noexcept : path_(other.keep()) {}
+
+TempFolder& TempFolder::operator=(TempFolder&& other) noexcept {
+    const TempFolder replaced(std::exchange(path_, other.keep()));
+    return *this;
+}
+
+TempFolder::~TempFolder() {
+    if (!path_.empty())
+        remove_tree(path_);
+}
+
+} // namespace game::files
