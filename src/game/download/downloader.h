@@ -54,6 +54,8 @@ private:
     /// Requests the body from `offset` on, following the redirects that this downloader may follow.
     Result<base::http::Stream> get(base::Url url, std::uint64_t offset, const Cancel& cancel) const;
 
+    Result<std::string> fetch_once(const base::Url& url, std::uint64_t limit, const Cancel& cancel) const;
+
     std::optional<base::Url> scope_;
     base::http::Client client_;
 };

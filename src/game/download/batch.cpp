@@ -1,0 +1,64 @@
+#include "game/download/downloader.h"
+
+#include "game/download/file_download.h"
+
+#include <thread>
+
+namespace game::download {
+namespace {
+
+constexpr std::size_t parallel_downloads = 4;
+
+Result<std::vector<Job>> distinct_jobs(const Downloader& downloader, std::vector<Job> jobs) {
+    std::vector<Job> distinct;
+    std::map<fs::path, std::size_t> places;
+    for (auto& job : jobs) {
+        TRY(downloader.validate(job.url));
+        TRY(job.checksum.validate());
+        const auto [place, is_new] = places.try_emplace(job.target.lexically_normal(), distinct.size());
+        if (is_new)
+            distinct.push_back(std::move(job));
+        else if (const Job& first = distinct[place->second]; first.checksum != job.checksum || first.size != job.size)
+            return invalid("Противоречивые метаданные одного файла.");
+    }
+    return distinct;
+}
+
+/// Runs the jobs in list order on a few threads. The first failure stops the others and is the result.
+Result<void> download_all(const Downloader& downloader, const std::vector<Job>& jobs, Statistics& statistics,
+                          const Cancel& cancel) {
+    const Cancel abandon;
+    const std::stop_callback pass_on(cancel.token(), [&] { abandon.request(CancelMode::Stop); });
+    std::atomic<std::size_t> next = 0;
+    std::once_flag first_failure;
+    Result<void> outcome;
+
+    const auto work = [&] {
+        for (std::size_t index = next++; index < jobs.size(); index = next++) {
+            if (auto result = FileDownload(downloader, jobs[index], statistics, abandon).run(); !result) {
+                std::call_once(first_failure, [&] { outcome = std::move(result); });
+                abandon.request(CancelMode::Stop);
+                return;
+            }
+        }
+    };
+    std::vector<std::jthread> threads;
+    while (threads.size() < std::min(parallel_downloads, jobs.size()))
+        threads.emplace_back(work);
+    threads.clear();
+    return outcome;
+}
+
+} // namespace
+
+Result<void> Downloader::batch(std::vector<Job> jobs, std::string title, const Cancel& cancel,
+                               const ProgressCallback& progress) const {
+    const std::vector<Job> distinct = TRY(distinct_jobs(*this, std::move(jobs)));
+    Statistics statistics(distinct, std::move(title), progress);
+    statistics.report();
+    TRY(download_all(*this, distinct, statistics, cancel));
+    statistics.report();
+    return {};
+}
+
+} // namespace game::download
