@@ -1,0 +1,60 @@
+#include "sandbox/services/all.h"
+
+#include <atomic>
+#include <iostream>
+
+namespace {
+
+constexpr int usage_status = 2;
+constexpr int failure_status = 127;
+/// As a shell reports a command that a signal ended.
+constexpr int signal_status = 128;
+
+std::atomic<int> received_signal = 0;
+
+/// Passes on the signals that ask for an end, so that the services are stopped in order after the command.
+platform::ExitStatus supervise(platform::Child& child) {
+    while (true) {
+        if (const int signal = received_signal.exchange(0))
+            child.kill(signal);
+        if (const auto status = child.wait_for(std::chrono::milliseconds(100)).value())
+            return *status;
+    }
+}
+
+int run(sandbox::Sandbox&& box, const std::vector<std::string>& command) {
+    sandbox::add_all_services(box);
+    auto child = platform::Child::spawn({.program = command.front(),
+                                         .arguments = {command.begin() + 1, command.end()},
+                                         .environment = box.environment()});
+    if (!child)
+        throw std::system_error(child.error(), command.front());
+    const auto status = supervise(*child);
+    return status.code ? *status.code : signal_status + *status.signal;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> command(argv + 1, argv + argc);
+    std::optional<std::string> state;
+    if (command.size() >= 2 && command.front() == "--state") {
+        state = command[1];
+        command.erase(command.begin(), command.begin() + 2);
+    }
+    if (command.empty() || command.front().starts_with('-')) {
+        std::cerr << "usage: tavrel-sandbox [--state DIR] COMMAND...\n"
+                     "Runs COMMAND against local stand-ins for every outside service. Its home, the CA and\n"
+                     "requests.log are kept in DIR, or else in a temporary folder.\n";
+        return usage_status;
+    }
+
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, [](int number) { received_signal = number; });
+    try {
+        return run(state ? sandbox::Sandbox(*state) : sandbox::Sandbox(), command);
+    } catch (const std::exception& error) {
+        std::cerr << "tavrel-sandbox: " << error.what() << '\n';
+        return failure_status;
+    }
+}
