@@ -1,0 +1,134 @@
+import QtQuick
+import Tavrel
+
+// The launcher's one window. Pages and overlays are named by file, so that each is loaded only when first shown.
+FramelessWindow {
+    id: window
+
+    readonly property bool main_view_shown: Shell.signed_in && !Shell.settings_over_auth
+
+    function shows(page: int): bool {
+        return main_view_shown && Shell.current_page === page;
+    }
+
+    title: "Tavrel Launcher"
+
+    Connections {
+        target: Shell
+
+        function onFocus_main_requested() {
+            // An open dialog keeps the keyboard, and asks for this again as it closes.
+            if (!notice_dialog.active)
+                main_focus.forceActiveFocus();
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Shell.window_radius
+        color: Theme.background
+    }
+
+    Loader {
+        objectName: "backdrop"
+        anchors.fill: parent
+    }
+
+    TitleStrip {
+        window: window
+    }
+
+    // Holds the keyboard focus while no control does; Tab goes on from here to the page.
+    Item {
+        id: main_focus
+
+        objectName: "main_focus"
+        focus: true
+        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    Loader {
+        objectName: "auth_flow"
+        anchors.fill: parent
+        active: !Shell.signed_in && !Shell.settings_over_auth
+    }
+
+    Item {
+        objectName: "page_area"
+        x: 80
+        y: 48
+        width: window.width - 104
+        height: window.height - 72
+
+        Loader {
+            objectName: "home_page"
+            anchors.fill: parent
+            active: window.shows(Shell.Page.Home)
+        }
+
+        Loader {
+            objectName: "settings_page"
+            anchors.fill: parent
+            active: window.shows(Shell.Page.Settings) || Shell.settings_over_auth
+        }
+
+        Loader {
+            objectName: "profile_page"
+            anchors.fill: parent
+            active: window.shows(Shell.Page.Profile)
+        }
+
+        Loader {
+            objectName: "appearance_page"
+            anchors.fill: parent
+            active: window.shows(Shell.Page.Appearance)
+        }
+
+        Loader {
+            objectName: "news_page"
+            anchors.fill: parent
+            active: window.shows(Shell.Page.News)
+        }
+    }
+
+    NavigationRail {
+        height: window.height
+    }
+
+    Loader {
+        objectName: "social_links"
+        anchors.fill: parent
+        active: window.shows(Shell.Page.Home)
+    }
+
+    Loader {
+        x: Math.round((window.width - width) / 2)
+        y: 45
+        active: Shell.notice_text !== ""
+        source: "NoticeBar.qml"
+    }
+
+    Loader {
+        objectName: "install_folder"
+        anchors.fill: parent
+    }
+
+    Loader {
+        id: notice_dialog
+
+        anchors.fill: parent
+        active: Shell.dialog_open && Shell.signed_in
+        source: "NoticeDialog.qml"
+    }
+
+    WindowButtons {
+        x: window.width - 99
+        y: 9
+        window: window
+    }
+
+    ResizeEdges {
+        anchors.fill: parent
+        window: window
+    }
+}

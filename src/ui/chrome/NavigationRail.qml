@@ -1,0 +1,81 @@
+import QtQuick
+import Tavrel
+
+// The column of page buttons at the window's left edge.
+Item {
+    component RailButton: ShadowButton {
+        id: button
+
+        required property string label
+        required property int page
+
+        x: 20
+        width: 40
+        height: 40
+        eased: true
+        color: "transparent"
+        hover_color: Theme.accent
+        selected: page === (Shell.settings_over_auth ? Shell.Page.Settings : Shell.current_page)
+
+        Accessible.name: label
+
+        Tooltip {
+            x: 52
+            y: 4
+            visible: button.hovered
+            text: button.label
+        }
+    }
+
+    component PageButton: RailButton {
+        visible: Shell.signed_in
+        onClicked: {
+            if (Shell.signed_in)
+                Shell.navigate(page);
+        }
+    }
+
+    width: 80
+
+    PageButton {
+        y: 80
+        label: "Главная"
+        icon: "home"
+        page: Shell.Page.Home
+    }
+
+    PageButton {
+        y: 132
+        label: "Настройки"
+        icon: "gear"
+        page: Shell.Page.Settings
+        visible: Shell.signed_in || Shell.settings_over_auth
+    }
+
+    PageButton {
+        y: 184
+        label: "Дополнения"
+        icon: "layers"
+        page: Shell.Page.Appearance
+    }
+
+    PageButton {
+        y: 236
+        label: "Новости"
+        icon: "megaphone"
+        page: Shell.Page.News
+    }
+
+    RailButton {
+        y: parent.height - 60
+        label: Shell.signed_in ? "Профиль" : "Вернуться ко входу"
+        icon: "person"
+        page: Shell.Page.Profile
+        onClicked: {
+            if (Shell.signed_in)
+                Shell.open_profile();
+            else
+                Shell.settings_over_auth = false;
+        }
+    }
+}

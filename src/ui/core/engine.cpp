@@ -1,0 +1,51 @@
+#include "ui/core/engine.h"
+
+#include "ui/widgets/icon_provider.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QSurfaceFormat>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TavrelPlugin)
+
+namespace ui {
+namespace {
+
+/// The skin viewer draws with OpenGL 3.3 into the window's own context.
+void select_renderer() {
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow::setDefaultAlphaBuffer(true);
+}
+
+void install_font() {
+    QFontDatabase::addApplicationFont(":/assets/fonts/DaysOne_400Regular.ttf");
+    QFont font("Days One");
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    QGuiApplication::setFont(font);
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+}
+
+} // namespace
+
+void prepare_toolkit() {
+    select_renderer();
+    install_font();
+    // macOS would otherwise let Tab reach text fields only.
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+}
+
+void prepare_engine(QQmlEngine& engine) {
+    engine.addImportPath("qrc:/qml");
+    engine.addImageProvider("icon", new IconProvider);
+}
+
+} // namespace ui

@@ -1,0 +1,13 @@
+#pragma once
+
+class QQmlEngine;
+
+namespace ui {
+
+/// Selects the renderer and the font for the whole process. Call it once the application exists, before any window.
+void prepare_toolkit();
+
+/// Lets `engine` find the module Tavrel and its icons.
+void prepare_engine(QQmlEngine& engine);
+
+} // namespace ui

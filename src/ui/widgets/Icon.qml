@@ -1,0 +1,17 @@
+import QtQuick
+import Tavrel
+
+// assets/icons/<name>.svg, drawn sharp at any size.
+Image {
+    required property string name
+    property int size: 20
+    // Replaces the icon's own colours unless it is transparent.
+    property color tint: "transparent"
+
+    width: size
+    height: size
+    sourceSize: Qt.size(width, height)
+    source: "image://icon/" + name + "/" + tint.toString().slice(1)
+
+    Accessible.role: Accessible.Graphic
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import Tavrel
+
+// Scrolls its content vertically, without a bar, and keeps the control that has the keyboard focus in view.
+// The owner sets contentHeight.
+Flickable {
+    id: area
+
+    readonly property Item focused_item: Window.activeFocusItem
+
+    function holds(item: Item): bool {
+        while (item && item !== contentItem)
+            item = item.parent;
+        return item !== null;
+    }
+
+    function scroll_to(y: real) {
+        contentY = Math.max(0, Math.min(y, contentHeight - height));
+    }
+
+    function reveal(item: Item) {
+        const margin = 16;
+        const top = item.mapToItem(contentItem, 0, 0).y;
+        scroll_to(Math.min(Math.max(contentY, top + item.height + margin - height), top - margin));
+    }
+
+    contentWidth: width
+    clip: true
+    pixelAligned: true
+    flickableDirection: Flickable.VerticalFlick
+    boundsBehavior: Flickable.StopAtBounds
+
+    onFocused_itemChanged: {
+        if (holds(focused_item))
+            reveal(focused_item);
+    }
+}

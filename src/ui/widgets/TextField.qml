@@ -1,0 +1,117 @@
+import QtQuick
+import Tavrel
+
+// A one-line input with a placeholder and a message under it. The owner keeps the text:
+//
+//     TextField { text: Auth.auth_email; onEdited: text => Auth.auth_email = text }
+FocusScope {
+    id: field
+
+    property string text
+    // The placeholder, and the input's accessible name.
+    property string label
+    // Shown in red under the box, whose border turns red too.
+    property string message
+    property bool password: false
+
+    property real box_height: 56
+    property real radius: 12
+    property real left_padding: 16
+    property real right_padding: 16
+    property int font_size: 15
+    property color color: Theme.card
+
+    signal edited(string text)
+    // Return was pressed.
+    signal accepted
+
+    // On a Russian layout the keys A, C, V and X report these letters, which the input does not know as shortcuts.
+    function run_cyrillic_shortcut(event) {
+        if ((event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) !== Qt.ControlModifier)
+            return false;
+        switch (event.key) {
+        case "Ф".charCodeAt(0): input.selectAll(); return true;
+        case "С".charCodeAt(0): input.copy(); return true;
+        case "М".charCodeAt(0): input.paste(); return true;
+        case "Ч".charCodeAt(0): input.cut(); return true;
+        }
+        return false;
+    }
+
+    implicitWidth: 356
+    implicitHeight: message === "" ? box_height : feedback.y + feedback.height
+
+    Rectangle {
+        width: field.width
+        height: field.box_height
+        radius: field.radius
+        color: field.color
+        border.pixelAligned: false
+        border.width: input.activeFocus ? 1 : 0.3
+        border.color: field.message !== "" ? Theme.error : input.activeFocus ? Theme.focus_ring : Theme.hairline
+
+        Behavior on border.color {
+            ColorFade {}
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.IBeamCursor
+            onPressed: input.forceActiveFocus()
+        }
+
+        Label {
+            anchors.fill: input
+            visible: input.text === "" && input.preeditText === ""
+            text: field.label
+            font.pixelSize: field.font_size
+            color: Theme.muted
+        }
+
+        TextInput {
+            id: input
+
+            anchors.fill: parent
+            anchors.leftMargin: field.left_padding
+            anchors.rightMargin: field.right_padding
+            clip: true
+            focus: true
+            activeFocusOnTab: true
+            selectByMouse: true
+            text: field.text
+            echoMode: field.password ? TextInput.Password : TextInput.Normal
+            passwordCharacter: "•"
+            font.family: Theme.font_family
+            font.pixelSize: field.font_size
+            color: Theme.text
+            selectedTextColor: Theme.text
+            selectionColor: Theme.accent_pressed
+            verticalAlignment: TextInput.AlignVCenter
+
+            onTextChanged: {
+                if (text !== field.text)
+                    field.edited(text);
+            }
+            onAccepted: field.accepted()
+            Keys.onPressed: event => event.accepted = field.run_cyrillic_shortcut(event)
+
+            Accessible.role: Accessible.EditableText
+            Accessible.name: field.label
+            Accessible.passwordEdit: field.password
+        }
+    }
+
+    Label {
+        id: feedback
+
+        y: field.box_height + 12
+        width: field.width
+        height: Math.max(18, implicitHeight)
+        visible: text !== ""
+        text: field.message
+        font.pixelSize: 12
+        color: Theme.error
+        verticalAlignment: Text.AlignTop
+        wrapMode: Text.Wrap
+    }
+}
