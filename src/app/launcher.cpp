@@ -1,0 +1,60 @@
+#include "app/launcher.h"
+
+#include "base/deployment.h"
+#include "base/try.h"
+#include "ui/core/convert.h"
+#include "ui/core/engine.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+
+namespace app {
+
+// clang-format off
+Launcher::Launcher(const std::filesystem::path& data_dir)
+    : shell(ui::to_qt(deployment::terms_url))
+    , settings(data_dir / "settings.json")
+// clang-format on
+{
+    connect_models();
+    provide_models();
+}
+
+/// A model calls only those made before it. What must flow the other way is connected here.
+void Launcher::connect_models() {
+    QObject::connect(&shell, &ui::ShellModel::quit_requested, [] { QCoreApplication::exit(); });
+}
+
+void Launcher::provide_models() {
+    ui::prepare_engine(engine_);
+    shell.provide_to(engine_);
+    settings.provide_to(engine_);
+}
+
+std::expected<void, std::string> Launcher::open_window() {
+    TRY(create_window());
+    window_rules_.emplace(*window_, shell, settings);
+    window_->show();
+    add_status_item();
+    return {};
+}
+
+std::expected<void, std::string> Launcher::create_window() {
+    QQmlComponent component(&engine_, QUrl("qrc:/qml/Tavrel/chrome/MainWindow.qml"));
+    window_.reset(qobject_cast<ui::FramelessWindow*>(component.create()));
+    if (!window_)
+        return std::unexpected(component.errorString().toStdString());
+    engine_.setIncubationController(window_->incubationController());
+    return {};
+}
+
+void Launcher::add_status_item() {
+    status_item_.emplace(StatusItem::Actions{
+        .show_window = [this] { shell.show_window(); },
+        .open_settings = [this] { shell.open_settings(); },
+        .open_game_folder = [] {},
+        .quit = [this] { shell.close_launcher(); },
+    });
+}
+
+} // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/status_item.h"
+#include "app/window_rules.h"
+#include "ui/chrome/frameless_window.h"
+#include "ui/chrome/shell_model.h"
+#include "ui/settings/settings_model.h"
+
+#include <QQmlEngine>
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace app {
+
+/// Builds the view models, and with them their workers, and wires them to each other and to the window.
+///
+/// The order of the members is the order of start-up, and in reverse that of shut-down: the window goes first, then
+/// each model stops its worker, and the settings are written last.
+class Launcher {
+public:
+    explicit Launcher(const std::filesystem::path& data_dir);
+
+    /// Creates, places and shows the window, and adds the status item. Call it once.
+    std::expected<void, std::string> open_window();
+
+    ui::ShellModel shell;
+    ui::SettingsModel settings;
+
+    /// Both exist once the window is open.
+    ui::FramelessWindow& window() { return *window_; }
+    StatusItem& status_item() { return *status_item_; }
+
+private:
+    void connect_models();
+    void provide_models();
+    std::expected<void, std::string> create_window();
+    void add_status_item();
+
+    QQmlEngine engine_;
+    std::unique_ptr<ui::FramelessWindow> window_;
+    std::optional<WindowRules> window_rules_;
+    std::optional<StatusItem> status_item_;
+};
+
+} // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <functional>
+
+namespace app {
+
+/// The launcher's icon in the menu bar or the tray. A click opens its menu and a double click shows the window.
+class StatusItem {
+public:
+    struct Actions {
+        std::function<void()> show_window;
+        std::function<void()> open_settings;
+        std::function<void()> open_game_folder;
+        std::function<void()> quit;
+    };
+
+    explicit StatusItem(const Actions& actions);
+
+    /// Whether the desktop has a place for the icon just now.
+    static bool is_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+    QMenu& menu() { return menu_; }
+    QSystemTrayIcon& icon() { return icon_; }
+
+private:
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void open_menu();
+
+    std::function<void()> show_window_;
+    QMenu menu_;
+    QSystemTrayIcon icon_;
+    QTimer single_click_;
+};
+
+} // namespace app
