@@ -1,0 +1,325 @@
+#include "support/window/harness.h"
+
+#include "platform/data_dir.h"
+#include "support/window/desktop.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QtTest/qtestkeyboard.h>
+#include <QtTest/qtestmouse.h>
+
+#include <thread>
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace support {
+
+using namespace std::chrono_literals;
+
+class Browser : public QObject {
+    Q_OBJECT
+
+public:
+    Browser() { QDesktopServices::setUrlHandler("https", this, "open"); }
+    ~Browser() override { QDesktopServices::unsetUrlHandler("https"); }
+
+    Q_INVOKABLE void open(const QUrl& url) { links << url.toString(QUrl::FullyEncoded); }
+
+    QStringList links;
+};
+
+namespace {
+
+void fail_on_qml_warning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && (message.contains("qrc:/") || QByteArray(context.file).startsWith("qrc:/")))
+        ADD_FAILURE() << message.toStdString();
+    else
+        std::cerr << message.toStdString() << '\n';
+}
+
+QAccessibleInterface* accessible(QQuickItem* item) {
+    return QAccessible::queryAccessibleInterface(item);
+}
+
+QString accessible_name(QQuickItem* item) {
+    const QAccessibleInterface* interface = accessible(item);
+    return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+bool is_control(QQuickItem* item) {
+    const QAccessibleInterface* interface = accessible(item);
+    return !interface || (interface->role() != QAccessible::StaticText && interface->role() != QAccessible::Dialog);
+}
+
+QList<QQuickItem*> visible_items(QQuickItem* parent) {
+    QList<QQuickItem*> items;
+    for (QQuickItem* child : parent->childItems()) {
+        if (child->isVisible())
+            items << child << visible_items(child);
+    }
+    return items;
+}
+
+/// Scrolls each list that hides a part of the item.
+void scroll_into_view(const QQuickItem& item) {
+    for (QQuickItem* area = item.parentItem(); area; area = area->parentItem()) {
+        if (!area->inherits("QQuickFlickable"))
+            continue;
+        const QRectF place = item.mapRectToItem(area, item.boundingRect());
+        const double shift = std::min(place.top(), std::max(place.bottom() - area->height(), 0.0));
+        area->setProperty("contentY", area->property("contentY").toDouble() + shift);
+    }
+}
+
+void offer_files(QMimeData& data, const std::vector<fs::path>& files) {
+    QList<QUrl> urls;
+    for (const auto& file : files)
+        urls << QUrl::fromLocalFile(file.c_str());
+    data.setUrls(urls);
+}
+
+void require(const testing::AssertionResult& result) {
+    if (!result)
+        throw std::runtime_error(result.message());
+}
+
+} // namespace
+
+WindowTest::WindowTest() : dragged_(std::make_unique<QMimeData>()) {
+    setenv("HOME", home_.path().c_str(), 1);
+    qInstallMessageHandler(fail_on_qml_warning);
+}
+
+WindowTest::~WindowTest() = default;
+
+void WindowTest::start() {
+    stop();
+    start_desktop();
+    if (!browser_)
+        browser_ = std::make_unique<Browser>();
+
+    launcher_ = std::make_unique<app::Launcher>(data_dir());
+    // Leaving the event loop is for good: it would make every later panel close at once.
+    QObject::disconnect(&launcher_->shell, &ui::ShellModel::quit_requested, nullptr, nullptr);
+    QObject::connect(&launcher_->shell, &ui::ShellModel::quit_requested, [this] { has_quit_ = true; });
+    has_quit_ = false;
+
+    if (const auto opened = launcher_->open_window(); !opened)
+        throw std::runtime_error(opened.error());
+    require(testing::AssertionResult(wait_until([&] { return window().isExposed(); })) << "no window appeared");
+    window().requestActivate();
+    require(testing::AssertionResult(wait_until([&] { return window().isActive(); })) << "the window has no focus");
+    settle();
+}
+
+void WindowTest::stop() {
+    launcher_.reset();
+}
+
+fs::path WindowTest::data_dir() {
+    return platform::data_dir().value();
+}
+
+QStringList WindowTest::opened_links() const {
+    return browser_->links;
+}
+
+bool WindowTest::wait_until(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (true) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(3ms);
+    }
+}
+
+testing::AssertionResult WindowTest::appears(const QString& name) {
+    if (wait_until([&] { return find(name) != nullptr; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << ("no «" + name + "» among: " + texts().join(" | ")).toStdString();
+}
+
+testing::AssertionResult WindowTest::disappears(const QString& name) {
+    if (wait_until([&] { return !find(name); }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << ("«" + name + "» stays among: " + texts().join(" | ")).toStdString();
+}
+
+void WindowTest::settle() {
+    bool laid_out = false;
+    const QObject scope;
+    QObject::connect(&window(), &QQuickWindow::afterAnimating, &scope, [&] { laid_out = true; });
+    const auto drawn = [&] {
+        if (!laid_out)
+            window().update();
+        return laid_out || !window().isExposed();
+    };
+    require(testing::AssertionResult(wait_until(drawn)) << "the window draws nothing");
+}
+
+QQuickItem* WindowTest::find(const QString& name) {
+    QQuickItem* found = nullptr;
+    for (QQuickItem* item : visible_items(window().contentItem())) {
+        const bool matches = item->objectName() == name || accessible_name(item) == name;
+        if (matches && (!found || is_control(item) || !is_control(found)))
+            found = item;
+    }
+    return found;
+}
+
+QQuickItem& WindowTest::item(const QString& name) {
+    require(appears(name));
+    return *find(name);
+}
+
+QRectF WindowTest::rect_of(const QString& name) {
+    require(appears(name));
+    settle();
+    const QQuickItem& found = item(name);
+    return found.mapRectToScene({0, 0, found.width(), found.height()});
+}
+
+QStringList WindowTest::texts() {
+    QStringList names;
+    for (QQuickItem* item : visible_items(window().contentItem())) {
+        if (const QString name = accessible_name(item); !name.isEmpty() && (names.isEmpty() || names.last() != name))
+            names << name;
+    }
+    return names;
+}
+
+QString WindowTest::focused() {
+    QQuickItem* item = window().activeFocusItem();
+    if (!item)
+        return {};
+    const QString name = accessible_name(item);
+    return name.isEmpty() ? item->objectName() : name;
+}
+
+QImage WindowTest::screenshot(const QString& name) {
+    settle();
+    // Fades and pictures that are still loading would be caught halfway.
+    QImage picture = window().grabWindow();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const auto later = std::chrono::steady_clock::now() + 60ms;
+        std::ignore = wait_until([&] { return std::chrono::steady_clock::now() > later; });
+        if (std::exchange(picture, window().grabWindow()) == picture)
+            break;
+    }
+    fs::create_directories(SCREENS_DIR);
+    require(testing::AssertionResult(picture.save(SCREENS_DIR "/" + name + ".png")) << "cannot save the screenshot");
+    return picture;
+}
+
+QPoint WindowTest::reach(const QString& name) {
+    require(appears(name));
+    settle();
+    scroll_into_view(item(name));
+    const QQuickItem& found = item(name);
+    return found.mapToScene({found.width() / 2, found.height() / 2}).toPoint();
+}
+
+void WindowTest::click(const QString& name) {
+    require(testing::AssertionResult(wait_until([&] { return item(name).isEnabled(); }))
+            << "«" << name.toStdString() << "» stays disabled");
+    click_at(reach(name));
+}
+
+void WindowTest::click_at(QPoint position) {
+    QTest::mouseMove(&window(), position);
+    QTest::mouseClick(&window(), Qt::LeftButton, {}, position);
+}
+
+void WindowTest::hover(const QString& name) {
+    QTest::mouseMove(&window(), reach(name));
+}
+
+void WindowTest::type(const QString& name, const QString& text) {
+    click(name);
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Backspace);
+    type(text);
+}
+
+void WindowTest::type(const QString& text) {
+    for (const char32_t scalar : text.toUcs4()) {
+        const auto key = static_cast<Qt::Key>(QChar::toUpper(scalar));
+        QTest::sendKeyEvent(QTest::Click, &window(), key, QString::fromUcs4(&scalar, 1), {});
+    }
+}
+
+void WindowTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(&window(), key, modifiers);
+}
+
+void WindowTest::tab_to(const QString& name) {
+    require(appears(name));
+    for (int presses = 0; focused() != name; ++presses) {
+        require(testing::AssertionResult(presses < 200) << "Tab never reaches «" << name.toStdString() << "»");
+        press(Qt::Key_Tab);
+    }
+}
+
+void WindowTest::activate_accessibly(const QString& name) {
+    accessible(&item(name))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+void WindowTest::resize(int width, int height) {
+    window().resize(width, height);
+    const auto resized = [&] { return window().contentItem()->size() == QSizeF(width, height); };
+    require(testing::AssertionResult(wait_until(resized)) << "the window keeps its size");
+    settle();
+}
+
+bool WindowTest::drag_files(const QString& name, const std::vector<fs::path>& files) {
+    cancel_drag();
+    const QPoint position = reach(name);
+    offer_files(*dragged_, files);
+    QDragEnterEvent enter(position, Qt::CopyAction, dragged_.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window(), &enter);
+    return enter.isAccepted();
+}
+
+bool WindowTest::drop_files(const QString& name, const std::vector<fs::path>& files) {
+    if (!drag_files(name, files))
+        return false;
+    QDropEvent drop(reach(name), Qt::CopyAction, dragged_.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&window(), &drop);
+    return drop.isAccepted();
+}
+
+void WindowTest::cancel_drag() {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&window(), &leave);
+}
+
+void WindowTest::answer_panel(std::optional<fs::path> path) {
+    auto* watch = new QTimer(&window());
+    watch->callOnTimeout([this, watch, path = std::move(path)] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        watch->stop();
+        panel_title_ = panel->windowTitle();
+        if (path)
+            panel->findChild<QLineEdit*>("fileNameEdit")->setText(path->c_str());
+        QMetaObject::invokeMethod(panel, path ? "accept" : "reject");
+        // There is no window manager to hand the keyboard back.
+        window().requestActivate();
+    });
+    watch->start(5ms);
+}
+
+} // namespace support
+
+#include "harness.moc"

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/launcher.h"
+#include "support/files.h"
+
+#include <QImage>
+#include <QQuickItem>
+#include <gmock/gmock.h>
+
+#include <functional>
+
+/// Lets GoogleTest print Qt's texts.
+void PrintTo(const QString& text, std::ostream* out);
+
+class QMimeData;
+
+namespace support {
+
+class Browser;
+
+/// Drives the real launcher, as a player would, on a display and in a `HOME` of its own:
+///
+///     TEST_F(SignIn, RefusesAWrongPassword) {
+///         box.enter(); // a sandbox, if the test needs one, is entered before the first start
+///         start();
+///         type("Пароль", "wrong");
+///         click("Войти");
+///         EXPECT_TRUE(appears("Неверный пароль."));
+///     }
+///
+/// A `name` is an accessible name, which for a `Label` is its text, or an `objectName`. What cannot be done throws,
+/// and so fails the test. So does any warning from QML.
+class WindowTest : public testing::Test {
+protected:
+    WindowTest();
+    ~WindowTest() override;
+    /// Stops the launcher while the members of derived fixtures still exist.
+    void TearDown() override { stop(); }
+
+    /// Starts the launcher, or starts it again on the same files, and waits until its window has the keyboard.
+    void start();
+    void stop();
+
+    app::Launcher& launcher() { return *launcher_; }
+    ui::FramelessWindow& window() { return launcher_->window(); }
+    static fs::path data_dir();
+    /// Whether the launcher has asked to leave its event loop.
+    bool has_quit() const { return has_quit_; }
+    /// What the launcher has sent to the browser.
+    QStringList opened_links() const;
+
+    // Waiting; the event loop runs meanwhile
+
+    /// False after a time that only a hang reaches.
+    [[nodiscard]] static bool wait_until(const std::function<bool()>& condition);
+    /// On failure these list the texts in the window.
+    [[nodiscard]] testing::AssertionResult appears(const QString& name);
+    [[nodiscard]] testing::AssertionResult disappears(const QString& name);
+    /// Lets pending events run and the window lay itself out.
+    void settle();
+
+    // Looking
+
+    /// The visible item of that name, or null. A control wins over a text, and the one on top over those below.
+    QQuickItem* find(const QString& name);
+    /// Waits for it.
+    QQuickItem& item(const QString& name);
+    /// Its place in the window.
+    QRectF rect_of(const QString& name);
+    /// The accessible names of everything visible, in tree order.
+    QStringList texts();
+    /// The name of the item that has the keyboard focus.
+    QString focused();
+    /// Also saves the picture as build/screens/<name>.png.
+    QImage screenshot(const QString& name);
+
+    // Acting
+
+    /// Waits until the item is there and enabled, scrolls to it and clicks its middle.
+    void click(const QString& name);
+    void click_at(QPoint position);
+    void hover(const QString& name);
+    /// Clicks a text field and replaces its text, key by key.
+    void type(const QString& name, const QString& text);
+    /// Types into whatever has the focus.
+    void type(const QString& text);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    /// Presses Tab until the item has the focus.
+    void tab_to(const QString& name);
+    /// The default action, as a screen reader would ask for it.
+    void activate_accessibly(const QString& name);
+    void resize(int width, int height);
+
+    /// Holds files from the desktop over the item, or lets them go there. True when the window takes them.
+    bool drag_files(const QString& name, const std::vector<fs::path>& files);
+    bool drop_files(const QString& name, const std::vector<fs::path>& files);
+    void cancel_drag();
+
+    /// Makes the next file or folder panel answer with `path`, or be cancelled. Call it before opening the panel.
+    void answer_panel(std::optional<fs::path> path);
+    /// The title of the panel answered last.
+    QString panel_title() const { return panel_title_; }
+
+private:
+    QPoint reach(const QString& name);
+
+    TempDir home_;
+    std::unique_ptr<Browser> browser_;
+    std::unique_ptr<app::Launcher> launcher_;
+    std::unique_ptr<QMimeData> dragged_;
+    QString panel_title_;
+    bool has_quit_ = false;
+};
+
+} // namespace support
