@@ -2,12 +2,14 @@
 
 #include "sandbox/services/accounts.h"
 #include "sandbox/services/game_auth.h"
+#include "sandbox/services/profiles.h"
 
 namespace sandbox {
 
 void add_all_services(Sandbox& box) {
     auto& accounts = box.add<AccountService>();
     box.add<GameAuthService>(accounts);
+    box.add<ProfileService>(accounts);
 }
 
 } // namespace sandbox
