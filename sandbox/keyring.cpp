@@ -10,24 +10,44 @@ namespace fs = std::filesystem;
 
 constexpr auto cannot_start = "cannot start the keyring; it needs dbus and gnome-keyring";
 
-// Runs on the new bus. A call to the keyring before it owns its name would start a second, locked one.
+// The bus can start the accessibility service and nothing else: no prompter, and no wallet of the user's desktop.
 constexpr const char* supervisor_script = R"sh(
-runtime=$(mktemp -d) || exit
-trap 'kill $keyring; wait; rm -rf "$runtime"' EXIT
-trap '' PIPE
+runtime=$(mktemp -d /tmp/tavrel-keyring-XXXXXX) || exit
+trap 'kill $keyring $bus; wait; rm -rf "$runtime"' EXIT
+trap 'exit' PIPE TERM HUP
 export HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="${1:-$runtime}"
-mkdir -p "$XDG_DATA_HOME"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus"
 unset GNOME_KEYRING_CONTROL
+mkdir -p "$XDG_DATA_HOME" "$runtime/services"
+cp /usr/share/dbus-1/services/org.a11y.Bus.service "$runtime/services"
+
+cat >"$runtime/bus.conf" <<CONFIG
+<busconfig>
+  <type>session</type>
+  <listen>$DBUS_SESSION_BUS_ADDRESS</listen>
+  <servicedir>$runtime/services</servicedir>
+  <policy context="default"><allow own="*"/><allow send_destination="*"/><allow receive_sender="*"/></policy>
+</busconfig>
+CONFIG
+
+# await PROCESS EXPECTED DESTINATION CALL...
+await() {
+    process=$1 expected=$2
+    shift 2
+    until dbus-send --session --print-reply --dest="$@" | grep -q "$expected"; do
+        kill -0 $process || exit
+        sleep 0.01
+    done
+}
+
+dbus-daemon --nofork --config-file="$runtime/bus.conf" >/dev/null &
+bus=$!
+await $bus string org.freedesktop.DBus / org.freedesktop.DBus.GetId
+
 printf tavrel-sandbox | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null &
 keyring=$!
-
-ask() { dbus-send --session --print-reply --dest="$@"; }
-until ask org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q true; do
-    kill -0 $keyring || exit
-    sleep 0.01
-done
-ask org.freedesktop.secrets /org/freedesktop/secrets org.freedesktop.Secret.Service.ReadAlias string:default |
-    grep -q /login || exit
+await $keyring path org.freedesktop.secrets /org/freedesktop/secrets \
+    org.freedesktop.Secret.Service.ReadAlias string:default
 
 echo "$DBUS_SESSION_BUS_ADDRESS"
 read -r _
@@ -44,8 +64,8 @@ done
 platform::Child start_supervisor(const fs::path& folder) {
     // In a process group of its own, so that Ctrl+C does not take the bus from under the launcher.
     auto child = platform::Child::spawn(
-        {.program = "dbus-run-session",
-         .arguments = {"--", "sh", "-c", supervisor_script, "sh", folder.empty() ? folder : fs::absolute(folder)},
+        {.program = "sh",
+         .arguments = {"-c", supervisor_script, "sh", folder.empty() ? folder : fs::absolute(folder)},
          .input = platform::Stdio::pipe(),
          .output = platform::Stdio::pipe(),
          .errors = platform::Stdio::null(),

@@ -1,3 +1,5 @@
+#include "sandbox/keyring.h"
+#include "sandbox/services/accounts.h"
 #include "sandbox/services/all.h"
 
 #include <atomic>
@@ -24,6 +26,10 @@ platform::ExitStatus supervise(platform::Child& child) {
 
 int run(sandbox::Sandbox&& box, const std::vector<std::string>& command) {
     sandbox::add_all_services(box);
+    const sandbox::Keyring keyring(box.state() / "keyring");
+    box.set_variable("DBUS_SESSION_BUS_ADDRESS", keyring.bus_address());
+    std::cerr << "sandbox: sign in as " << sandbox::AccountService::player_email << " with the password "
+              << sandbox::AccountService::player_password << '\n';
     auto child = platform::Child::spawn({.program = command.front(),
                                          .arguments = {command.begin() + 1, command.end()},
                                          .environment = box.environment()});
@@ -44,8 +50,8 @@ int main(int argc, char** argv) {
     }
     if (command.empty() || command.front().starts_with('-')) {
         std::cerr << "usage: tavrel-sandbox [--state DIR] COMMAND...\n"
-                     "Runs COMMAND against local stand-ins for every outside service. Its home, the CA and\n"
-                     "requests.log are kept in DIR, or else in a temporary folder.\n";
+                     "Runs COMMAND against local stand-ins for every outside service. Its home, its keyring,\n"
+                     "the accounts, the CA and requests.log are kept in DIR, or else in a temporary folder.\n";
         return usage_status;
     }
 
