@@ -1,0 +1,249 @@
+#include "appearance/controller.h"
+
+#include "appearance/actions.h"
+
+namespace appearance {
+
+using namespace std::chrono_literals;
+
+void Controller::act(std::string_view action, const std::string& value) {
+    dispatch(action, value);
+    host_.publish_state();
+}
+
+void Controller::import(fs::path path) {
+    drops_.push_back({std::move(path), host_.shown_game_folder(), view_.tab()});
+    pump_imports();
+}
+
+void Controller::refresh_if_idle() {
+    if (!state_.busy && !asking())
+        act("refresh", {});
+}
+
+// Actions
+
+void Controller::dispatch(std::string_view action, const std::string& value) {
+    if (action == "search") {
+        view_.search(value);
+        host_.publish_view();
+    } else if (action == "source") {
+        if (const Card* card = view_.find(value))
+            open_source(card->item);
+    } else if (action == "mod-source") {
+        if (const auto chosen = view_.chosen(); view_.tab() == Kind::Mod && chosen.size() == 1)
+            open_source(*chosen.front());
+    } else if (action == "cancel") {
+        // Deleting the private copy is no work for the window's thread.
+        if (auto question = close_question())
+            start_thread([question = std::move(question)]() mutable { question.reset(); });
+        pump_imports();
+    } else if (action == "refresh") {
+        launch({});
+    } else if (!asking() && change_view(action, value)) {
+        host_.publish_view();
+    } else if (!state_.busy) {
+        request_work(action, value);
+    }
+}
+
+bool Controller::change_view(std::string_view action, std::string_view value) {
+    if (action == "filter")
+        return view_.toggle_filter(value);
+    if (action == "select")
+        return view_.toggle_selected(value);
+    if (action == "catalog-view" && (value == "installed" || value == "available"))
+        return view_.show_installed(value == "installed");
+    const auto tab = tab_named(value);
+    return action == "category" && tab && view_.open_tab(*tab);
+}
+
+void Controller::request_work(std::string_view action, const std::string& value) {
+    if (action == "replace")
+        return confirm_replace();
+    if (host_.game_files_busy())
+        return;
+
+    if (action == "choose-zip")
+        choose_and_import(std::nullopt);
+    else if (action == "catalog-zip")
+        choose_and_import(value);
+    else if (const auto selection = selection_action_named(value); action == "apply-selection" && selection)
+        apply_selection(*selection);
+    else if (auto request = plain_request(action, value, view_.tab()))
+        launch({std::move(request)});
+}
+
+void Controller::open_source(const Item& item) {
+    if (catalog::is_trusted_https(item.source))
+        host_.open_link(item.source);
+}
+
+void Controller::choose_and_import(std::optional<std::string> entry_id) {
+    const Kind kind = view_.tab();
+    const auto chosen = host_.choose_file(kind == Kind::Mod ? "Выберите JAR мода NeoForge" : "Выберите ZIP");
+    if (!chosen)
+        state_.status = chosen.error().message;
+    else if (const auto& path = *chosen)
+        launch({entry_id ? Request(ImportForEntry{*entry_id, *path}) : Request(ImportZip{*path, kind})});
+}
+
+void Controller::apply_selection(SelectionAction action) {
+    const auto items = view_.candidates(action);
+    if (!allowed(action, view_.tab(), items)) {
+        state_.status = "Выберите дополнения, подходящие для этого действия.";
+        return;
+    }
+    ApplySelection request{.kind = view_.tab(), .action = action};
+    for (const Item* item : items)
+        request.ids.push_back(item->id);
+    launch({std::move(request)});
+}
+
+void Controller::confirm_replace() {
+    // Only a private copy can wait in the queue for the game to end; for any other file the question stays open.
+    if (!question_ || (host_.game_files_busy() && !question_->zip))
+        return;
+    auto [import, game_folder, zip] = *close_question();
+    if (zip)
+        zip->replace = true;
+    launch({import.entry_id ? Request(ImportForEntry{*import.entry_id, import.source, true})
+                            : Request(ImportZip{import.source, import.kind, true}),
+            game_folder, std::move(zip)});
+}
+
+std::optional<Controller::Question> Controller::close_question() {
+    state_.confirm_text.clear();
+    return std::exchange(question_, std::nullopt);
+}
+
+// Jobs
+
+void Controller::launch(Job job) {
+    if (state_.busy || (job.request && host_.game_files_busy())) {
+        if (job.zip)
+            put_back(std::move(*job.zip));
+        else
+            state_.status = "Дождитесь окончания работы с игровыми файлами.";
+        return;
+    }
+
+    const auto* selection = job.request ? std::get_if<ApplySelection>(&*job.request) : nullptr;
+    const Ticket ticket{.dropped = job.zip.has_value(),
+                        .installs = selection && selection->action == SelectionAction::Install,
+                        .generation = selection ? std::optional(view_.generation()) : std::nullopt};
+    state_.busy = true;
+    state_.status = selection ? "Выполняем выбранное действие…" : "Проверяем файлы…";
+    start_thread([this, ticket, job = std::move(job)]() mutable {
+        const auto report = std::make_shared<Report>(run_job(std::move(job), closing_));
+        if (report->cards)
+            for (const Card& card : *report->cards)
+                if (card.picture)
+                    host_.prepare_picture(*card.picture);
+        host_.post_result([this, report, ticket] { finish(std::move(*report), ticket); });
+    });
+}
+
+void Controller::finish(Report report, const Ticket& ticket) {
+    state_.busy = false;
+    if (report.zip && !report.outcome) {
+        put_back(std::move(*report.zip));
+        host_.publish_state();
+        return;
+    }
+
+    if (report.cards) {
+        view_.set_cards(std::move(*report.cards));
+        if (report.outcome && ticket.generation == view_.generation())
+            view_.clear_selection();
+        host_.publish_view();
+    }
+    show_outcome(std::move(report), ticket);
+    pump_imports();
+}
+
+void Controller::show_outcome(Report report, const Ticket& ticket) {
+    if (!report.outcome && ticket.dropped) {
+        fail_import(report.outcome.error());
+    } else if (!report.outcome) {
+        state_.status = report.outcome.error().message;
+        if (ticket.installs)
+            host_.report_failed_install(state_.status);
+    } else if (const auto* done = std::get_if<Done>(&*report.outcome)) {
+        state_.status = done->message;
+    } else {
+        question_ = Question{std::get<PendingReplace>(*report.outcome), report.game_folder, std::move(report.zip)};
+        state_.confirm_text =
+            fmt::format("В игровом каталоге уже есть «{}». Заменить этот файл?", question_->import.existing_name);
+        state_.status.clear();
+    }
+}
+
+void Controller::start_thread(std::move_only_function<void()> work) {
+    std::erase_if(threads_, [](const auto& thread) { return thread.wait_for(0s) == std::future_status::ready; });
+    threads_.push_back(std::async(std::launch::async, std::move(work)));
+}
+
+// The import queue
+
+void Controller::pump_imports() {
+    state_.imports_waiting = !drops_.empty() || !queued_.empty() || (question_ && question_->zip);
+    if (state_.busy) {
+        // The result of the running job pumps again.
+    } else if (!drops_.empty()) {
+        stage_next_drop();
+    } else if (!queued_.empty()) {
+        import_next_zip();
+    } else if (first_import_failure_ && !state_.imports_waiting) {
+        state_.status = *std::exchange(first_import_failure_, std::nullopt);
+    }
+    host_.publish_state();
+}
+
+/// Copying does not wait for the game, so the player is free to move or delete the original at once.
+void Controller::stage_next_drop() {
+    state_.busy = true;
+    start_thread([this, drop = drops_.front()] {
+        const auto zip = std::make_shared<Result<QueuedZip>>(stage_drop(drop));
+        host_.post_result([this, zip] {
+            state_.busy = false;
+            if (*zip)
+                queued_.push_back(std::move(**zip));
+            else
+                fail_import(zip->error());
+            pump_imports();
+        });
+    });
+    drops_.pop_front();
+}
+
+void Controller::import_next_zip() {
+    if (host_.game_files_busy() || asking())
+        return schedule_pump();
+    QueuedZip zip = std::move(queued_.front());
+    queued_.pop_front();
+    launch({ImportZip{zip.staged.path, zip.kind, zip.replace}, zip.game_folder, std::move(zip)});
+}
+
+/// At the front, so that the file keeps its turn.
+void Controller::put_back(QueuedZip zip) {
+    queued_.push_front(std::move(zip));
+    schedule_pump();
+}
+
+void Controller::schedule_pump() {
+    if (std::exchange(pump_scheduled_, true))
+        return;
+    host_.run_later(250ms, [this] {
+        pump_scheduled_ = false;
+        pump_imports();
+    });
+}
+
+void Controller::fail_import(const game::Error& error) {
+    state_.status = error.message;
+    if (!first_import_failure_)
+        first_import_failure_ = error.message;
+}
+
+} // namespace appearance

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "appearance/job.h"
+
+#include <deque>
+#include <functional>
+#include <future>
+
+namespace appearance {
+
+/// What the controller needs of the window. All but `post_result` and `prepare_picture` are called on the window's
+/// thread.
+class Host {
+public:
+    /// Runs `closure` on the window's thread, unless the controller is destroyed first.
+    virtual void post_result(std::function<void()> closure) = 0;
+    virtual void run_later(std::chrono::milliseconds delay, std::function<void()> closure) = 0;
+
+    /// Called on the worker for each card's picture, before the cards are published.
+    virtual void prepare_picture(const fs::path& file) = 0;
+
+    /// Whether the game, or an operation on it, is using the game folder.
+    virtual bool game_files_busy() const = 0;
+    /// The game folder that the player sees, once it is known.
+    virtual std::optional<fs::path> shown_game_folder() const = 0;
+
+    /// Asks the player for a file; nothing when they cancel.
+    virtual Result<std::optional<fs::path>> choose_file(std::string_view title) = 0;
+    virtual void open_link(std::string_view link) = 0;
+    virtual void report_failed_install(std::string_view message) = 0;
+
+    /// `Controller::view` has changed.
+    virtual void publish_view() = 0;
+    /// `Controller::state` may have changed.
+    virtual void publish_state() = 0;
+
+protected:
+    ~Host() = default;
+};
+
+/// The rules of the add-ons page. It turns the page's actions into changes of the view or into jobs, runs one job at a
+/// time on a worker thread, and imports dropped files in their order whenever nothing else is in the way.
+///
+/// It lives on the window's thread. Destroying it ends a download and waits for the rest of the running job.
+class Controller {
+public:
+    struct State {
+        /// A job is running or a dropped file is being copied.
+        bool busy = false;
+        bool imports_waiting = false;
+        /// The question whether to replace a file, while it is open.
+        std::string confirm_text;
+        std::string status;
+    };
+
+    explicit Controller(Host& host) : host_(host) {}
+    ~Controller() { closing_.request(game::CancelMode::Shutdown); }
+
+    /// An action that is unknown, or out of place just now, is ignored.
+    void act(std::string_view action, const std::string& value);
+
+    /// Queues a dropped file as an add-on of the open tab.
+    void import(fs::path path);
+
+    /// Tells whether the page is asking to confirm a removal. Meanwhile the view stands still and imports wait.
+    void set_remove_confirm(bool open) { remove_confirm_ = open; }
+
+    /// A refresh that the player did not ask for, which is skipped where it would get in their way.
+    void refresh_if_idle();
+
+    const State& state() const { return state_; }
+    const View& view() const { return view_; }
+
+private:
+    /// An import that waits for the answer to `State::confirm_text`.
+    struct Question {
+        PendingReplace import;
+        fs::path game_folder;
+        std::optional<QueuedZip> zip;
+    };
+
+    /// What the result of a job is judged by.
+    struct Ticket {
+        bool dropped = false;
+        bool installs = false;
+        /// Of the selection that the job works on.
+        std::optional<std::uint64_t> generation;
+    };
+
+    bool asking() const { return remove_confirm_ || question_; }
+
+    void dispatch(std::string_view action, const std::string& value);
+    bool change_view(std::string_view action, std::string_view value);
+    void request_work(std::string_view action, const std::string& value);
+    void open_source(const Item& item);
+    void choose_and_import(std::optional<std::string> entry_id);
+    void apply_selection(SelectionAction action);
+    void confirm_replace();
+    std::optional<Question> close_question();
+
+    void launch(Job job);
+    void finish(Report report, const Ticket& ticket);
+    void show_outcome(Report report, const Ticket& ticket);
+
+    void pump_imports();
+    void stage_next_drop();
+    void import_next_zip();
+    void put_back(QueuedZip zip);
+    void schedule_pump();
+    void fail_import(const game::Error& error);
+
+    void start_thread(std::move_only_function<void()> work);
+
+    Host& host_;
+    State state_;
+    View view_;
+    bool remove_confirm_ = false;
+    std::optional<Question> question_;
+
+    std::deque<DropRequest> drops_;
+    std::deque<QueuedZip> queued_;
+    bool pump_scheduled_ = false;
+    /// Shown once the queue is empty, since the imports after it write over the status.
+    std::optional<std::string> first_import_failure_;
+
+    game::Cancel closing_;
+    /// Each waits for its thread when it is destroyed.
+    std::vector<std::future<void>> threads_;
+};
+
+} // namespace appearance
