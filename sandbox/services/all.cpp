@@ -1,6 +1,7 @@
 #include "sandbox/services/all.h"
 
 #include "sandbox/services/accounts.h"
+#include "sandbox/services/addon_catalog.h"
 #include "sandbox/services/game_auth.h"
 #include "sandbox/services/profiles.h"
 
@@ -10,6 +11,7 @@ void add_all_services(Sandbox& box) {
     auto& accounts = box.add<AccountService>();
     box.add<GameAuthService>(accounts);
     box.add<ProfileService>(accounts);
+    box.add<AddonCatalog>();
 }
 
 } // namespace sandbox
