@@ -25,19 +25,6 @@ FocusScope {
     // Return was pressed.
     signal accepted
 
-    // On a Russian layout the keys A, C, V and X report these letters, which the input does not know as shortcuts.
-    function run_cyrillic_shortcut(event) {
-        if ((event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) !== Qt.ControlModifier)
-            return false;
-        switch (event.key) {
-        case "Ф".charCodeAt(0): input.selectAll(); return true;
-        case "С".charCodeAt(0): input.copy(); return true;
-        case "М".charCodeAt(0): input.paste(); return true;
-        case "Ч".charCodeAt(0): input.cut(); return true;
-        }
-        return false;
-    }
-
     implicitWidth: 356
     implicitHeight: message === "" ? box_height : feedback.y + feedback.height
 
@@ -68,34 +55,24 @@ FocusScope {
             color: Theme.muted
         }
 
-        TextInput {
+        LineInput {
             id: input
 
             anchors.fill: parent
             anchors.leftMargin: field.left_padding
             anchors.rightMargin: field.right_padding
-            clip: true
             focus: true
-            activeFocusOnTab: true
-            selectByMouse: true
             text: field.text
             echoMode: field.password ? TextInput.Password : TextInput.Normal
             passwordCharacter: "•"
-            font.family: Theme.font_family
             font.pixelSize: field.font_size
-            color: Theme.text
-            selectedTextColor: Theme.text
-            selectionColor: Theme.accent_pressed
-            verticalAlignment: TextInput.AlignVCenter
 
             onTextChanged: {
                 if (text !== field.text)
                     field.edited(text);
             }
             onAccepted: field.accepted()
-            Keys.onPressed: event => event.accepted = field.run_cyrillic_shortcut(event)
 
-            Accessible.role: Accessible.EditableText
             Accessible.name: field.label
             Accessible.passwordEdit: field.password
         }
