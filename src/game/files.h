@@ -28,6 +28,9 @@ Result<fs::path> relative_path(std::string_view text);
 /// `folder / relative_path(relative)`, provided that neither `folder` nor anything on the way is a symbolic link.
 Result<fs::path> safe_join(const fs::path& folder, std::string_view relative);
 
+/// The rest of `path` after `folder`, compared as written, or nothing when it lies elsewhere.
+std::optional<std::string> path_below(const fs::path& folder, const fs::path& path);
+
 /// The path as valid UTF-8, for Java's command line and for messages.
 std::string java_path(const fs::path& path);
 

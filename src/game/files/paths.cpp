@@ -66,6 +66,13 @@ Result<fs::path> safe_join(const fs::path& folder, std::string_view relative) {
     return joined;
 }
 
+std::optional<std::string> path_below(const fs::path& folder, const fs::path& path) {
+    const fs::path rest = path.lexically_relative(folder);
+    if (rest.empty() || *rest.begin() == "..")
+        return std::nullopt;
+    return rest.string();
+}
+
 std::string java_path(const fs::path& path) {
     constexpr std::string_view extended_share = R"(\\?\UNC\)";
     constexpr std::string_view extended = R"(\\?\)";

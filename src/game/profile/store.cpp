@@ -1,0 +1,128 @@
+#include "game/profile/store.h"
+
+#include "base/text.h"
+#include "game/files.h"
+#include "platform/data_dir.h"
+
+#include <cstdlib>
+
+namespace game::profile {
+
+namespace {
+
+constexpr std::string_view location_file = "game-location.json";
+
+const char* root_override() {
+    return std::getenv("TAVREL_GAME_ROOT");
+}
+
+Result<fs::path> data_dir() {
+    auto folder = platform::data_dir();
+    if (!folder)
+        return fail(ErrorKind::Io, "Ошибка файлов: {}", folder.error());
+    return std::move(*folder);
+}
+
+/// JSON holds only Unicode, and a path that was altered to fit would name another file.
+Result<void> require_utf8(const std::optional<fs::path>& path) {
+    if (path && !base::text::is_utf8(path->native()))
+        return std::unexpected(json::Error{"path contains invalid UTF-8 characters"});
+    return {};
+}
+
+Result<void> probe_writing(const fs::path& root) {
+    const auto nonce = TRY(files::nonce());
+    const auto probe = TRY(files::safe_join(root, ".tavrel-write-test-" + nonce));
+    if (const auto file = base::Descriptor::open(probe, O_WRONLY | O_CREAT | O_EXCL); !file)
+        return invalid("Нет доступа на запись в «{}»: {}", files::java_path(root), file.error().message());
+    return files::remove_file(probe);
+}
+
+bool is_supported(const GameProfile& profile) {
+    const GameProfile expected;
+    return profile.format == expected.format && profile.id == expected.id && profile.loader == expected.loader &&
+           profile.minecraft == expected.minecraft;
+}
+
+} // namespace
+
+Result<Store> Store::user() {
+    if (const char* root = root_override())
+        return Store(root);
+    const auto data = TRY(data_dir());
+    if (!files::is_present(data / location_file))
+        return Store(data / "game");
+    auto root = TRY(files::read_json_limited<fs::path>(data / location_file));
+    if (!root.is_absolute())
+        return invalid("Папка клиента должна иметь полный путь.");
+    return Store(std::move(root));
+}
+
+Result<void> Store::prepare_location(const fs::path& root, const Cancel& cancel) {
+    TRY(cancel.check());
+    if (!root.is_absolute())
+        return invalid("Укажите полный путь папки клиента.");
+    TRY(files::ensure_space(root, installation_space));
+    const auto existing = TRY(files::checked_metadata(root));
+    if (existing && !existing->is_folder())
+        return invalid("По выбранному пути находится файл, а не папка.");
+    TRY(files::create_folders(root));
+    TRY(probe_writing(root));
+    return cancel.check();
+}
+
+Result<void> Store::select_location(const fs::path& root) {
+    if (root_override())
+        return {};
+    const auto data = TRY(data_dir());
+    TRY(require_utf8(root));
+    return files::write_json(data / location_file, root);
+}
+
+Result<fs::path> Store::installation_dir(const Installation& installation) const {
+    return files::safe_join(profile_dir(), installation.directory);
+}
+
+Result<void> Store::create_dirs() const {
+    for (const auto& folder : {profile_dir(), game_dir(), assets_dir(), cache_dir(), logs_dir()})
+        TRY(files::create_folders(folder));
+    return {};
+}
+
+Result<GameProfile> Store::load() const {
+    if (!files::is_present(profile_path()))
+        return GameProfile();
+    auto profile = TRY(files::read_json_limited<GameProfile>(profile_path()));
+    if (!is_supported(profile))
+        return invalid("Профиль использует неподдерживаемый формат или версию; файл сохранён без изменений.");
+    return profile;
+}
+
+Result<void> Store::save(const GameProfile& profile) const {
+    TRY(require_utf8(profile.java_override));
+    TRY(require_utf8(profile.java_preferred));
+    if (profile.installation)
+        TRY(require_utf8(profile.installation->java));
+    return files::write_json(profile_path(), profile);
+}
+
+Result<void> Store::set_java_choice(const std::optional<fs::path>& java, Preference preference) const {
+    const auto profile = TRY(load());
+    TRY(require_utf8(java));
+    // Parsing is what sorts the keys, so the default profile takes the same way as a stored one.
+    const auto text = TRY(files::is_present(profile_path()) ? files::read_bytes(profile_path())
+                                                            : json::compact(json::to_value(profile)));
+    auto document = TRY(json::parse(text));
+    json::Object* members = document.as_object();
+    if (!members)
+        return json::mismatch(document, "struct GameProfile");
+
+    members->set("java_override", json::to_value(java));
+    if (preference == Preference::Set)
+        members->set("java_preferred", json::to_value(java));
+    else if (preference == Preference::Clear)
+        members->erase("java_preferred");
+    return files::write_json(profile_path(), document);
+}
+
+} // namespace game::profile
