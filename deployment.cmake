@@ -24,6 +24,7 @@ deployment(TAVREL_VERSION_MANIFEST_URL "https://piston-meta.mojang.com/mc/game/v
 deployment(TAVREL_ASSETS_URL "https://resources.download.minecraft.net")
 deployment(TAVREL_NEOFORGE_URL "https://maven.neoforged.net/releases/net/neoforged/neoforge")
 deployment(TAVREL_JAVA_API_URL "https://api.adoptium.net/v3/assets/latest/21/hotspot")
+deployment(TAVREL_JAVA_RELEASES_URL "https://github.com/adoptium/temurin21-binaries/releases/download/")
 
 # The only outside hosts that files are downloaded from. An entry with a path allows just what lies below that path.
 set(download_sources

@@ -26,6 +26,9 @@ Result<Runtime> probe(const fs::path& java, const Cancel& cancel);
 Result<Runtime> check_candidate(const profile::Store& store, std::string_view source, const fs::path& java,
                                 const Cancel& cancel);
 
+/// Whether two paths differ in nothing but doubled slashes and "." components.
+bool written_alike(const fs::path& a, const fs::path& b);
+
 /// Whether two paths are written alike or lead to the same file.
 bool equivalent_path(const fs::path& a, const fs::path& b);
 

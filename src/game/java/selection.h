@@ -5,8 +5,8 @@
 /// Which Java the launcher uses. Finding none is an answer, not an error.
 namespace game::java {
 
-/// The suitable runtimes of the system: its own choice first, then `JAVA_HOME`, then `PATH`.
-Result<std::vector<Runtime>> discover(const Cancel& cancel);
+/// The first suitable runtime of the system: its own choice, then `JAVA_HOME`, then `PATH`.
+Result<std::optional<Runtime>> discover(const Cancel& cancel);
 
 /// The first that works of: the saved choice, the managed runtime, the installation's runtime, the system's.
 Result<std::optional<Runtime>> locate(const profile::Store& store, const profile::GameProfile& profile,

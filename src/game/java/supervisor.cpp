@@ -1,0 +1,114 @@
+#include "game/java/supervisor.h"
+
+#include "base/text.h"
+#include "game/files.h"
+#include "game/java/command.h"
+
+#include <array>
+#include <future>
+#include <mutex>
+
+namespace game::java {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t max_line_bytes = 65'536;
+constexpr std::size_t max_report_characters = 180;
+constexpr std::chrono::milliseconds report_interval{350};
+
+/// Copies one output stream of the child into the log.
+class PipeLog {
+public:
+    PipeLog(const base::Descriptor& log, LineReport report) : log_(log), report_(std::move(report)) {}
+
+    /// Closes the pipe even on failure, so that the child cannot block on a stream that nobody reads.
+    Result<void> copy(base::Descriptor& source) {
+        const base::Descriptor pipe = std::move(source);
+        std::array<char, 8 << 10> buffer;
+        while (true) {
+            const auto bytes = TRY(pipe.read(buffer));
+            if (bytes.empty())
+                return line_.empty() ? Result<void>() : finish_line();
+            TRY(take(bytes));
+        }
+    }
+
+private:
+    Result<void> take(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const auto piece = bytes.substr(0, std::min(bytes.find('\n'), bytes.size() - 1) + 1);
+            bytes.remove_prefix(piece.size());
+            line_.append(piece);
+            if (line_.size() > max_line_bytes)
+                line_.replace(max_line_bytes, std::string::npos, "\n");
+            if (piece.ends_with('\n'))
+                TRY(finish_line());
+        }
+        return {};
+    }
+
+    Result<void> finish_line() {
+        const auto line = base::text::lossy_utf8(std::exchange(line_, {}));
+        TRY(log_.write_all(line));
+        if (const auto now = Clock::now(); now > next_report_) {
+            report_(std::string(base::text::first_scalars(base::text::trim(line), max_report_characters)));
+            next_report_ = now + report_interval;
+        }
+        return {};
+    }
+
+    const base::Descriptor& log_;
+    LineReport report_;
+    std::string line_;
+    Clock::time_point next_report_ = Clock::time_point::min();
+};
+
+base::IoResult<platform::Child> start(const LoggedRun& run) {
+    auto job = command(run.java);
+    job.arguments = run.arguments;
+    job.working_folder = run.working_folder;
+    job.input = platform::Stdio::null();
+    job.output = job.errors = platform::Stdio::pipe();
+    // Otherwise a process that the child started would survive the kill and hold the pipes open.
+    job.own_process_group = true;
+    return platform::Child::spawn(job);
+}
+
+Result<void> await_success(platform::Child& child, const LoggedRun& run, const Cancel& cancel) {
+    const auto status = TRY(child.wait_for(run.time_limit, cancel.token()));
+    if (!status && cancel.cancelled())
+        return fail(ErrorKind::Cancelled, "Установка отменена; незавершённые файлы сохранены.");
+    if (!status)
+        return invalid("Превышено время работы процесса. Журнал: {}", files::java_path(run.log));
+    if (!status->success())
+        return invalid("Процесс завершился с кодом {}. Подробности: {}",
+                       status->code ? std::to_string(*status->code) : "неизвестно", files::java_path(run.log));
+    return {};
+}
+
+} // namespace
+
+Result<void> run_logged(const LoggedRun& run, const Cancel& cancel, const LineReport& report) {
+    TRY(files::create_folders(run.log.parent_path()));
+    const auto log = TRY(base::Descriptor::open(run.log, O_WRONLY | O_CREAT | O_APPEND));
+    auto child = TRY(start(run));
+
+    std::mutex reporting;
+    const auto report_in_turn = [&](std::string line) {
+        const std::scoped_lock guard(reporting);
+        report(std::move(line));
+    };
+    auto output = std::async(std::launch::async, [&] { return PipeLog(log, report_in_turn).copy(child.output()); });
+    auto errors = std::async(std::launch::async, [&] { return PipeLog(log, report_in_turn).copy(child.errors()); });
+
+    auto outcome = await_success(child, run, cancel);
+    child.kill();
+    std::ignore = child.wait();
+    TRY(output.get());
+    TRY(errors.get());
+    return outcome;
+}
+
+} // namespace game::java
