@@ -16,7 +16,7 @@ Result<Lock> lock(const profile::Store& store);
 /// A client folder together with the downloader that fills it.
 class Manager : public profile::Store {
 public:
-    static Result<Manager> create(fs::path root);
+    explicit Manager(fs::path root) : Store(std::move(root)) {}
 
     const download::Downloader& downloader() const { return downloader_; }
 
@@ -31,9 +31,7 @@ public:
     Result<std::uint64_t> clean_partial_files(const Cancel& cancel) const;
 
 private:
-    Manager(fs::path root, download::Downloader downloader);
-
-    download::Downloader downloader_;
+    download::Downloader downloader_ = download::Downloader::installer();
 };
 
 } // namespace game::install

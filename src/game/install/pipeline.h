@@ -10,6 +10,6 @@ namespace game::install {
 /// beside the old one and takes its place only when it is whole. Until then the profile is `pending`; after a failure
 /// it stays so, with the message in `last_error`, and the next run goes on with what was already fetched.
 Result<profile::GameProfile> run_install(const Manager& manager, const std::optional<std::string>& neoforge,
-                                         const Cancel& cancel, const download::ProgressSink& progress);
+                                         const Cancel& cancel, const download::ProgressCallback& progress);
 
 } // namespace game::install
