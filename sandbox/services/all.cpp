@@ -3,6 +3,9 @@
 #include "sandbox/services/accounts.h"
 #include "sandbox/services/addon_catalog.h"
 #include "sandbox/services/game_auth.h"
+#include "sandbox/services/game_publisher.h"
+#include "sandbox/services/java_vendor.h"
+#include "sandbox/services/loader_repository.h"
 #include "sandbox/services/profiles.h"
 
 namespace sandbox {
@@ -10,6 +13,9 @@ namespace sandbox {
 void add_all_services(Sandbox& box) {
     auto& accounts = box.add<AccountService>();
     box.add<GameAuthService>(accounts);
+    box.add<GamePublisher>();
+    box.add<LoaderRepository>();
+    box.add<JavaVendor>();
     box.add<ProfileService>(accounts);
     box.add<AddonCatalog>();
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "sandbox/sandbox.h"
+
+namespace sandbox {
+
+/// The vendor of Java: its API, and the storage to which the address of a release redirects.
+class JavaVendor {
+public:
+    static constexpr std::string_view storage_url = "https://objects.githubusercontent.com/releases/jdk.tar.gz";
+
+    explicit JavaVendor(Sandbox& box);
+
+    /// Serves `archive` as the newest JDK and returns the description of the package, as the API now gives it.
+    json::Object release(std::string archive);
+
+    /// Makes the API answer with this description, whatever is served.
+    void offer(json::Value package);
+
+    /// A script that tells a probe that it is Java 21 on ARM64, and for anything else becomes this system's Java.
+    static std::string java_script();
+
+private:
+    Sandbox& box_;
+};
+
+} // namespace sandbox
