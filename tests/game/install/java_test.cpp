@@ -1,0 +1,124 @@
+#include "base/deployment.h"
+#include "fixture.h"
+#include "game/java/managed.h"
+#include "game/java/provision.h"
+#include "game/java/selection.h"
+#include "sandbox/archives.h"
+
+namespace game::java {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class JavaTest : public ClientTest {
+protected:
+    JavaTest() { must(manager.create_dirs()); }
+
+    fs::path system_java(const fs::path& name, std::string_view version = "21", std::string_view arch = "aarch64") {
+        const auto path = fs::canonical(box.state()) / name;
+        write_script(path, fmt::format("echo 'java.specification.version = {}\n os.arch = {}' >&2", version, arch));
+        return path;
+    }
+
+    fs::path found(Search search) { return must(find(manager, search, cancel)).value().java; }
+    Result<Runtime> provide() { return install_managed(manager, manager.downloader(), cancel, progress); }
+};
+
+TEST_F(JavaTest, AProbeSaysWhyACandidateIsUnfit) {
+    write_script(box.state() / "crashes", "exit 3");
+    const std::pair<fs::path, const char*> cases[] = {
+        {"bin/java", "Java «bin/java»: укажите полный путь java"},      {box.state() / "missing", "No such file"},
+        {box.state() / "crashes", "завершился с кодом exit status: 3"}, {system_java("old", "17"), "Нужна Java21"},
+        {system_java("intel", "21", "x86_64"), "Нужна Java 21 ARM64."},
+    };
+    for (const auto& [java, reason] : cases)
+        EXPECT_TRUE(failed(check_candidate(manager, "manual", java, cancel), ErrorKind::Java, reason)) << java;
+    EXPECT_THAT(diagnostics(), HasSubstr(R"("result":"rejected","source":"manual")"));
+}
+
+TEST_F(JavaTest, ThePlayersChoiceComesBeforeTheManagedRuntimeAndThatBeforeTheSystems) {
+    EXPECT_FALSE(must(find(manager, Search::SavedFirst, cancel)));
+    const auto managed = must(provide()).java;
+    const auto on_path = system_java("bin/java");
+    const auto picked = system_java("picked/java");
+
+    must(manager.set_java_choice(picked, profile::Preference::Set));
+    EXPECT_EQ(found(Search::SavedFirst), picked);
+    fs::remove(picked);
+    EXPECT_TRUE(equivalent_path(found(Search::SavedFirst), managed));
+    EXPECT_EQ(must(manager.load()).java_preferred, picked);
+
+    ::setenv("JAVA_HOME", system_java("old/bin/java", "17").parent_path().parent_path().c_str(), 1);
+    EXPECT_EQ(found(Search::SystemFirst), on_path);
+    EXPECT_EQ(must(manager.load()).java_override, on_path);
+    EXPECT_EQ(must(manager.load()).java_preferred, std::nullopt);
+}
+
+TEST_F(JavaTest, ATamperedRuntimeIsNeverRunAndIsRestoredWithoutTheNetwork) {
+    // Behind a link, the paths that probes resolve do not begin with the client folder as it is written.
+    fs::create_symlink(manager.root().parent_path(), box.state() / "link");
+    manager = install::Manager(box.state() / "link" / manager.root().filename());
+    must(provide());
+    EXPECT_THAT(titles(), ElementsAre("Поиск Java 21 ARM64", "Загрузка Java 21 ARM64", "Распаковка Java 21 ARM64"));
+    const auto first = must(provide());
+    EXPECT_EQ(first.version, "21.0.5");
+
+    write_script(first.java, fmt::format(": > '{}'", (box.state() / "ran").string()));
+    box.clear_requests();
+    reports.clear();
+    const auto second = must(provide());
+    EXPECT_FALSE(fs::exists(box.state() / "ran"));
+    EXPECT_EQ(read_file(second.java), sandbox::JavaVendor::java_script());
+    EXPECT_THAT(titles(), ElementsAre("Восстановление Java 21 ARM64"));
+    EXPECT_THAT(box.requests(), IsEmpty());
+    EXPECT_THAT(diagnostics(), HasSubstr("java.managed.unavailable"));
+}
+
+TEST_F(JavaTest, AReceiptMustNameAListedExecutableInItsOwnFolder) {
+    must(provide());
+    const auto receipt = read_managed_receipt(manager).value();
+    const auto home = receipt.runtime.java.parent_path().parent_path();
+    const auto folder = home.parent_path().parent_path().parent_path();
+    const std::pair<fs::path, const char*> cases[] = {
+        {system_java("outside"), "вне папки клиента"},
+        {manager.root() / "runtime/temurin21-0-0/jdk-21/Contents/Home/bin/java", "Некорректная папка"},
+        {folder / "jdk-21/sub/Contents/Home/bin/java", "Некорректный путь"},
+        {folder / "jdk-22/Contents/Home/bin/java", "отсутствует в списке"},
+    };
+    for (const auto& [java, message] : cases) {
+        auto forged = receipt;
+        forged.runtime.java = java;
+        EXPECT_TRUE(failed(verify_managed(manager, forged, cancel), ErrorKind::Invalid, message)) << java;
+    }
+}
+
+TEST_F(JavaTest, OnlyTheVendorsOwnReleasesAreDownloaded) {
+    const auto package = vendor.release(sandbox::make_tar_gz({{"readme", "no Java here"}}));
+    const std::string link(package.find("link")->as_string().value());
+    const std::string releases(deployment::java_releases_url);
+    const std::tuple<const char*, json::Value, const char*> cases[] = {
+        {"link", releases + "%2e%2e/%2e%2e/other/jdk.tar.gz", "Неожиданный источник"},
+        {"link", link + "?", "Неожиданный источник"},
+        {"link", link + ".zip", "Неожиданный источник"},
+        {"link", "no address", "Некорректный адрес"},
+        {"checksum", 7, "Некорректные метаданные Java"},
+        {"size", 0, "Некорректный размер"},
+        {"size", (1ULL << 31) + 1, "Некорректный размер"},
+    };
+    for (const auto& [key, value, message] : cases) {
+        auto offered = package;
+        offered.set(key, value);
+        vendor.offer(offered);
+        EXPECT_TRUE(failed(provide(), ErrorKind::Java, message)) << json::compact(value);
+    }
+    EXPECT_THAT(box.requests(sandbox::JavaVendor::storage_url), IsEmpty());
+
+    vendor.offer(package);
+    EXPECT_TRUE(failed(provide(), ErrorKind::Java, "подготовить Java 21 ARM64: В архиве не найдена Java"));
+    EXPECT_TRUE(fs::is_empty(manager.root() / "runtime"));
+}
+
+} // namespace
+} // namespace game::java

@@ -1,0 +1,59 @@
+#include "fixture.h"
+#include "game/java/supervisor.h"
+
+namespace game::java {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::Not;
+
+class SupervisorTest : public testing::Test {
+protected:
+    Result<void> run(const std::string& script, std::chrono::milliseconds limit = 1h) {
+        return run_logged({"/bin/sh", {"-c", script}, folder.path(), log, limit}, cancel, [&](std::string line) {
+            if (line == "cancel")
+                cancel.request(CancelMode::Stop);
+            reported.push_back(std::move(line));
+        });
+    }
+
+    support::TempDir folder;
+    fs::path log = folder / "logs/step.log";
+    Cancel cancel;
+    std::vector<std::string> reported;
+};
+
+TEST_F(SupervisorTest, AppendsBothStreamsAsBoundedLinesOfValidText) {
+    ASSERT_TRUE(succeeded(run("printf '  %0100000d\\nlast\\377' 0")));
+    ASSERT_TRUE(succeeded(run("echo again >&2")));
+    EXPECT_EQ(read_file(log), "  " + std::string(65'534, '0') + "\nlast\uFFFDagain\n");
+    EXPECT_EQ(reported.at(0), std::string(180, '0'));
+}
+
+TEST_F(SupervisorTest, EveryOtherEndIsAnErrorThatNamesTheLog) {
+    EXPECT_TRUE(failed(run("exit 7"), ErrorKind::Invalid, "кодом 7. Подробности: " + log.string()));
+    EXPECT_TRUE(failed(run("kill -9 $$"), ErrorKind::Invalid, "кодом неизвестно"));
+    EXPECT_TRUE(failed(run("sleep 1000", 20ms), ErrorKind::Invalid, "Превышено время"));
+}
+
+TEST_F(SupervisorTest, CancellingKillsTheChildAndWhatItStarted) {
+    EXPECT_TRUE(failed(run("sleep 1000 & echo cancel; wait"), ErrorKind::Cancelled, "Установка отменена"));
+}
+
+TEST_F(SupervisorTest, AFullDiskOutranksASuccessfulExit) {
+    log = "/dev/full";
+    EXPECT_TRUE(failed(run("echo line"), ErrorKind::NoSpace));
+}
+
+TEST_F(SupervisorTest, OptionsAndCredentialsOfTheLauncherDoNotReachJava) {
+    for (const char* name : {"CLASSPATH", "_JAVA_OPTIONS", "github_token", "Db_Password", "MS_ID", "tavrel_test_x"})
+        ::setenv(name, "withheld", 1);
+    for (const char* name : {"TOKEN", "MSX_A"})
+        ::setenv(name, "kept", 1);
+    ASSERT_TRUE(succeeded(run("env")));
+    EXPECT_THAT(read_file(log), AllOf(Not(HasSubstr("withheld")), HasSubstr("TOKEN=kept"), HasSubstr("MSX_A=kept")));
+}
+
+} // namespace
+} // namespace game::java
