@@ -1,5 +1,7 @@
 #include "sandbox/authority.h"
 
+#include "base/random.h"
+
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -35,7 +37,8 @@ void add_extension(X509* certificate, int kind, const std::string& value) {
 } // namespace
 
 Authority::Authority() : key_(new_key()) {
-    certificate_ = issue("Tavrel sandbox CA", key_.get());
+    // Under a name of its own, so that a client with another sandbox's CA reports just that.
+    certificate_ = issue("Tavrel sandbox CA " + base::random_hex(4).value(), key_.get());
 }
 
 /// The first certificate is the authority's own; every later one is for the host `name`.
