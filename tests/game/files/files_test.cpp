@@ -1,0 +1,210 @@
+#include "game/files.h"
+
+#include "game/diagnostics.h"
+#include "game/profile/store.h"
+#include "game/shell.h"
+#include "sandbox/archives.h"
+#include "support/files.h"
+#include "support/results.h"
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+namespace game::files {
+namespace {
+
+using namespace support;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Entry = sandbox::ArchiveEntry;
+
+struct Files : testing::Test {
+    Result<std::vector<fs::path>> extract(const std::vector<Entry>& entries, std::uint64_t limit = mebibyte,
+                                          Extract what = Extract::Everything) {
+        write_file(dir / "a.zip", sandbox::make_zip(entries));
+        return extract_zip(dir / "a.zip", dir / "out", cancel, limit, what);
+    }
+
+    TempDir dir;
+    Cancel cancel;
+};
+
+TEST(RelativePath, AcceptsOnlyPlainPortableNames) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"(succeeded)", {"a", "mods/мод 1.jar", ".hidden/a", "COM0", "com10", "console.txt", std::string(1024, 'a')}},
+        {"Недопустимый относительный путь.", {"", std::string(1025, 'a'), "c:a", "a\\b", std::string("a\0b", 3)}},
+        {"Путь выходит за папку профиля.", {"/a", "./a", ".", "../a", "a/../b", "con/.."}},
+        {"Недопустимое имя файла Windows.",
+         {"con.txt", "a/nul .json", "COM1", "lpt9.log", "COM²", "a.", "a ", "a?", "a\tb", "a\u0085", "a//aux"}},
+        {"Недопустимые сегменты пути.", {"a//b", "a/./b", "a/"}},
+    };
+    for (const auto& [message, texts] : cases)
+        for (const auto& text : texts)
+            EXPECT_EQ(message_of(relative_path(text)), message) << text;
+}
+
+TEST(JavaPath, GivesValidTextWithoutExtendedPrefixes) {
+    EXPECT_EQ(java_path(R"(\\?\UNC\server\share)"), R"(\\server\share)");
+    EXPECT_EQ(java_path(R"(\\?\C:\game)"), R"(C:\game)");
+    EXPECT_EQ(java_path("/a b/\xff"), "/a b/\uFFFD");
+}
+
+TEST_F(Files, AJoinRefusesALinkAnywhereOnTheWay) {
+    write_file(dir / "real/file", "");
+    fs::create_symlink("real", dir / "link");
+    fs::create_symlink("nowhere", dir / "real/dangling");
+
+    EXPECT_EQ(must(safe_join(dir / "real", "new/file")), dir / "real/new/file");
+    for (const auto& result : {safe_join(dir.path(), "link/file"), safe_join(dir.path(), "real/dangling"),
+                               safe_join(dir / "link", "file"), safe_join(dir / "link/", "file")})
+        EXPECT_EQ(message_of(result), "Символьная ссылка в управляемой папке.");
+}
+
+TEST_F(Files, AWalkListsInPathOrderAndRefusesLinks) {
+    for (const char* name : {"b", "a.txt", "a/z"})
+        write_file(dir / name, "");
+    EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "a/z", dir / "a.txt", dir / "b"));
+    EXPECT_THAT(must(walk_files(dir / "missing", cancel)), IsEmpty());
+    EXPECT_TRUE(failed(walk_files(dir / "b", cancel), ErrorKind::Io));
+
+    fs::create_symlink("z", dir / "a/link");
+    EXPECT_TRUE(failed(walk_files(dir.path(), cancel), ErrorKind::Invalid, "Необычный тип файла"));
+}
+
+TEST_F(Files, SpaceIsMeasuredAtTheNearestExistingFolder) {
+    EXPECT_TRUE(succeeded(ensure_space(dir / "not/yet", 1)));
+    EXPECT_TRUE(failed(ensure_space(dir / "not/yet", 1'000'000'000'000 * mebibyte + 1), ErrorKind::NoSpace,
+                       "не менее 1000000000001 МБ."));
+    EXPECT_TRUE(failed(ensure_space(dir.path(), UINT64_MAX), ErrorKind::NoSpace));
+    EXPECT_EQ(message_of(ensure_space("no/such/place", 1)), "Диск установки не найден.");
+}
+
+TEST_F(Files, AFailedWriteLeavesTheOldFileAndNothingElse) {
+    const fs::path target = dir / "new/file";
+    must(atomic_bytes(target, "old"));
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const rlimit tiny{4, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const auto result = atomic_bytes(target, "far too long");
+    setrlimit(RLIMIT_FSIZE, &usual);
+
+    EXPECT_TRUE(failed(result, ErrorKind::Io, "Ошибка файлов: "));
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_THAT(must(list_folder(dir / "new")), ElementsAre(target));
+}
+
+TEST_F(Files, ACopyReplacesOnlyWhenAllowedAndNotCancelled) {
+    const std::string content = sandbox::noise("copy", 300'000);
+    const fs::path copy = dir / "to/copy";
+    write_file(dir / "source", content);
+    write_file(copy, "old");
+    const Cancel cancelled;
+    cancelled.request(CancelMode::Stop);
+
+    EXPECT_TRUE(failed(copy_atomic(dir / "source", copy, cancel, Existing::Refuse), ErrorKind::Io));
+    EXPECT_TRUE(failed(copy_atomic(dir / "source", copy, cancelled), ErrorKind::Cancelled));
+    EXPECT_EQ(read_file(copy), "old");
+
+    must(copy_atomic(dir / "source", copy, cancel));
+    must(copy_atomic(dir / "source", dir / "to/fresh", cancel, Existing::Refuse));
+    EXPECT_EQ(must(sha256(copy, cancel)), base::sha256(content));
+    EXPECT_THAT(must(list_folder(dir / "to")), ElementsAre(copy, dir / "to/fresh"));
+}
+
+TEST_F(Files, ReadingIsLimitedInSize) {
+    const fs::path path = dir / "a.json";
+    EXPECT_TRUE(failed(read_json_limited(path), ErrorKind::Io));
+    write_file(path, "[1]\n");
+    EXPECT_THAT(must(read_json_limited<std::vector<int>>(path)), ElementsAre(1));
+    EXPECT_TRUE(succeeded(read_bytes(path, 4)));
+    EXPECT_EQ(message_of(read_bytes("/dev/zero", 4, "endless")), "endless");
+    write_file(path, "[1]x");
+    EXPECT_TRUE(failed(read_json_limited(path), ErrorKind::Invalid, "Некорректные метаданные: "));
+    fs::resize_file(path, metadata_limit + 1);
+    EXPECT_EQ(message_of(read_json_limited(path)), "Слишком большой файл метаданных.");
+}
+
+TEST_F(Files, ATemporaryFolderGoesUnlessKept) {
+    write_file(must(TempFolder::create(dir.path(), "gone-")).path() / "a/file", "");
+    const fs::path kept = must(TempFolder::create(dir.path(), "kept-")).keep();
+    EXPECT_THAT(must(list_folder(dir.path())), ElementsAre(kept));
+}
+
+TEST_F(Files, ExtractsEverythingOrOnlyNativeLibraries) {
+    const std::vector<Entry> entries{{"empty/"}, {"z.txt", "text"}, {"lib/A.DYLIB", "native"}};
+    EXPECT_THAT(must(extract(entries, 10, Extract::NativeLibraries)), ElementsAre(dir / "out/lib/A.DYLIB"));
+    EXPECT_FALSE(is_present(dir / "out/z.txt"));
+    EXPECT_THAT(must(extract(entries, 10)), ElementsAre(dir / "out/z.txt", dir / "out/lib/A.DYLIB"));
+    EXPECT_EQ(read_file(dir / "out/lib/A.DYLIB"), "native");
+    EXPECT_EQ(message_of(extract(entries, 9)), "Слишком большой распакованный архив.");
+}
+
+TEST_F(Files, AHostileArchiveWritesNothing) {
+    fs::create_directories(dir / "out");
+    EXPECT_EQ(message_of(extract({{"../escaped", "x"}})), "Путь выходит за папку профиля.");
+    EXPECT_EQ(message_of(extract({{"link", "/etc", Entry::Type::Symlink}}, mebibyte, Extract::NativeLibraries)),
+              "Ссылка в архиве.");
+    EXPECT_EQ(message_of(extract({{.name = "bomb", .content = std::string(2 * mebibyte, 'a'), .declared_size = 1}})),
+              "Слишком большой распакованный архив.");
+    std::vector<Entry> crowd;
+    while (crowd.size() <= 100'000)
+        crowd.push_back({std::to_string(crowd.size())});
+    EXPECT_EQ(message_of(extract(crowd)), "Слишком много файлов в архиве.");
+
+    std::string damaged = sandbox::make_zip({{.name = "file", .content = "content", .stored = true}});
+    damaged[damaged.find("content")] = 'X';
+    for (const std::string& bytes : {damaged, std::string("no archive"), std::string()}) {
+        write_file(dir / "a.zip", bytes);
+        EXPECT_TRUE(failed(extract_zip(dir / "a.zip", dir / "out", cancel, mebibyte, Extract::Everything),
+                           ErrorKind::Invalid, "Ошибка архива: "));
+    }
+    EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "a.zip"));
+}
+
+TEST_F(Files, DiagnosticsGoToTheLogsFolderOrTheNextBestPlace) {
+    const profile::Store store(dir / "game");
+    const std::string name = "launcher-diagnostics.jsonl";
+    testing::internal::CaptureStderr();
+    diagnostics::record(store, "homeless");
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::MatchesRegex("Launcher diagnostics unavailable: .*; .*homeless.*\n"));
+
+    fs::create_directories(store.root());
+    diagnostics::record(store, "early", json::Object{{"b", 1}, {"a", "x"}});
+    EXPECT_THAT(
+        read_file(store.root() / name),
+        testing::StartsWith(fmt::format(
+            R"({{"fields":{{"a":"x","b":1}},"profile":"{0}/profiles/main","root":"{0}","stage":"early","time_unix_ms":)",
+            store.root().string())));
+
+    fs::create_directories(store.logs_dir());
+    diagnostics::record(store, "first");
+    diagnostics::record(store, "second");
+    EXPECT_THAT(read_file(store.logs_dir() / name), testing::MatchesRegex("[^\n]*first[^\n]*\n[^\n]*second[^\n]*\n"));
+}
+
+TEST_F(Files, TheOpenerGetsTheResolvedFolder) {
+    const auto install_opener = [&](const std::string& script) {
+        write_file(dir / "bin/xdg-open", "#!/bin/sh\n" + script);
+        fs::permissions(dir / "bin/xdg-open", fs::perms::owner_all);
+    };
+    setenv("PATH", (dir / "bin").c_str(), 1);
+    write_file(dir / "my game/file", "");
+    fs::create_symlink("my game", dir / "link");
+
+    EXPECT_TRUE(failed(shell::open_folder(dir / "missing"), ErrorKind::Io, "Не удалось открыть папку «"));
+    EXPECT_TRUE(failed(shell::open_folder(dir / "link/file"), ErrorKind::Io, "находится файл, а не папка"));
+    EXPECT_TRUE(failed(shell::open_folder(dir / "link"), ErrorKind::Io, "my game»: "));
+    install_opener("exit 1");
+    EXPECT_TRUE(failed(shell::open_folder(dir / "link"), ErrorKind::Io, "my game» (exit status: 1)"));
+    install_opener(R"(printf %s "$1" > "$1/file")");
+    EXPECT_EQ(must(shell::open_folder(dir / "link")), 0);
+    EXPECT_EQ(read_file(dir / "link/file"), fs::canonical(dir / "my game"));
+}
+
+} // namespace
+} // namespace game::files
