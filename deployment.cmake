@@ -43,3 +43,8 @@ set(download_sources
     edge.forgecdn.net
     mediafilez.forgecdn.net)
 deployment(TAVREL_DOWNLOAD_SOURCES "${download_sources}")
+
+# The community's own JARs, to embed instead of those built from java/. The mod built here carries the client of the
+# launcher's channel, but performs no handshake with a game server.
+deployment(TAVREL_AUTH_MOD_JAR "")
+deployment(TAVREL_BOOTSTRAP_JAR "")
