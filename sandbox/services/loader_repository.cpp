@@ -75,11 +75,6 @@ json::Object document(std::string_view text, std::string_view version, json::Arr
     return members;
 }
 
-/// The library that holds the loader's main class.
-std::string main_jar() {
-    return empty_jar("cpw.mods.bootstraplauncher");
-}
-
 } // namespace
 
 LoaderRepository::LoaderRepository(Sandbox& box)
@@ -95,7 +90,7 @@ void LoaderRepository::release(std::string_view released, const Edit& edit) {
     const auto shared = library("org.ow2.asm:asm:9.7", empty_jar("org.objectweb.asm"));
     const auto version_json =
         document(version_template, released,
-                 {library("cpw.mods:bootstraplauncher:2.0.2", main_jar()),
+                 {library("cpw.mods:bootstraplauncher:2.0.2", std::string(base::embedded("sandbox/game.jar"))),
                   library("cpw.mods:securejarhandler:3.0.8", empty_jar("cpw.mods.securejarhandler")), shared});
     auto install_profile = document(
         install_profile_template, released,
