@@ -14,6 +14,7 @@ namespace app {
 Launcher::Launcher(const std::filesystem::path& data_dir)
     : shell(ui::to_qt(deployment::terms_url))
     , settings(data_dir / "settings.json")
+    , auth(shell, auth::configured_base())
 // clang-format on
 {
     connect_models();
@@ -29,6 +30,7 @@ void Launcher::provide_models() {
     ui::prepare_engine(engine_);
     shell.provide_to(engine_);
     settings.provide_to(engine_);
+    auth.provide_to(engine_);
 }
 
 std::expected<void, std::string> Launcher::open_window() {

@@ -2,6 +2,7 @@
 
 #include "app/status_item.h"
 #include "app/window_rules.h"
+#include "ui/auth/auth_model.h"
 #include "ui/chrome/frameless_window.h"
 #include "ui/chrome/shell_model.h"
 #include "ui/settings/settings_model.h"
@@ -29,6 +30,7 @@ public:
 
     ui::ShellModel shell;
     ui::SettingsModel settings;
+    ui::AuthModel auth;
 
     /// Both exist once the window is open.
     ui::FramelessWindow& window() { return *window_; }

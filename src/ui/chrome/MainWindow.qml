@@ -51,6 +51,7 @@ FramelessWindow {
         objectName: "auth_flow"
         anchors.fill: parent
         active: !Shell.signed_in && !Shell.settings_over_auth
+        source: "../auth/AuthView.qml"
     }
 
     Item {

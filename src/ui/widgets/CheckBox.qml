@@ -7,6 +7,7 @@ Pressable {
 
     property bool ticked: false
     property alias text: caption.text
+    property real box_size: 20
     property int font_size: 14
     property color text_color: Theme.muted
     property bool glowing: false
@@ -20,7 +21,7 @@ Pressable {
     signal toggled(bool value)
 
     implicitWidth: text === "" ? box.width : caption.x + Math.ceil(caption.implicitWidth)
-    implicitHeight: 20
+    implicitHeight: box_size
 
     onClicked: toggled(!ticked)
 
@@ -36,8 +37,8 @@ Pressable {
     Rectangle {
         id: box
 
-        width: 20
-        height: 20
+        width: row.box_size
+        height: row.box_size
         radius: 4
         color: row.pressed ? Theme.accent_pressed
              : row.ticked ? (row.hovered ? row.ticked_hover_color : Theme.accent)

@@ -78,17 +78,12 @@ FocusScope {
         }
     }
 
-    Label {
+    Feedback {
         id: feedback
 
         y: field.box_height + 12
         width: field.width
-        height: Math.max(18, implicitHeight)
         visible: text !== ""
         text: field.message
-        font.pixelSize: 12
-        color: Theme.error
-        verticalAlignment: Text.AlignTop
-        wrapMode: Text.Wrap
     }
 }

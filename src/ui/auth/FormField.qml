@@ -1,0 +1,6 @@
+import QtQuick
+import Tavrel
+
+TextField {
+    enabled: !Auth.auth_busy
+}
