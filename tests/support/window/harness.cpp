@@ -93,6 +93,8 @@ void require(const testing::AssertionResult& result) {
 
 WindowTest::WindowTest() : dragged_(std::make_unique<QMimeData>()) {
     setenv("HOME", home_.path().c_str(), 1);
+    // No account service, so that no test reaches the developer's keyring; see SandboxWindowTest.
+    setenv("TAVREL_AUTH_URL", "", 1);
     qInstallMessageHandler(fail_on_qml_warning);
 }
 

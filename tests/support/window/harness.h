@@ -18,10 +18,10 @@ namespace support {
 
 class Browser;
 
-/// Drives the real launcher, as a player would, on a display and in a `HOME` of its own:
+/// Drives the real launcher, as a player would, on a display and in a `HOME` of its own. It has no account service and
+/// so opens on the main view; `SandboxWindowTest` has one.
 ///
 ///     TEST_F(SignIn, RefusesAWrongPassword) {
-///         box.enter(); // a sandbox, if the test needs one, is entered before the first start
 ///         start();
 ///         type("Пароль", "wrong");
 ///         click("Войти");
@@ -40,6 +40,7 @@ protected:
     /// Starts the launcher, or starts it again on the same files, and waits until its window has the keyboard.
     void start();
     void stop();
+    bool is_running() const { return launcher_ != nullptr; }
 
     app::Launcher& launcher() { return *launcher_; }
     ui::FramelessWindow& window() { return launcher_->window(); }
