@@ -70,6 +70,19 @@ std::u32string scalars(std::string_view text) {
     return values;
 }
 
+std::u16string to_utf16(std::string_view text) {
+    std::u16string units;
+    for_each_scalar(text, [&](std::size_t, Scalar scalar) {
+        for (const char16_t unit : QChar::fromUcs4(scalar.value))
+            units += unit;
+    });
+    return units;
+}
+
+std::string from_utf16(std::u16string_view units) {
+    return QStringView(units.data(), std::ssize(units)).toUtf8().toStdString();
+}
+
 std::string_view first_scalars(std::string_view text, std::size_t count) {
     std::size_t end = 0;
     for (; count > 0 && end < text.size(); --count)

@@ -10,6 +10,8 @@
 /// Helpers for UTF-8 text. Views that are returned point into the argument.
 namespace base::text {
 
+inline constexpr std::string_view byte_order_mark = "\uFEFF";
+
 bool is_utf8(std::string_view bytes);
 
 /// `bytes` with every invalid sequence replaced by U+FFFD.
@@ -17,6 +19,10 @@ std::string lossy_utf8(std::string_view bytes);
 
 /// The Unicode scalars of `text`; an invalid byte counts as U+FFFD.
 std::u32string scalars(std::string_view text);
+
+/// What is invalid in either encoding becomes a replacement character.
+std::u16string to_utf16(std::string_view text);
+std::string from_utf16(std::u16string_view units);
 
 /// The first `count` scalars of `text`.
 std::string_view first_scalars(std::string_view text, std::size_t count);

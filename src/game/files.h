@@ -149,6 +149,9 @@ public:
     const fs::path& path() const { return path_; }
     Result<void> write(std::string_view bytes);
 
+    /// Flushes the file to the device and closes it, for an owner that checks the content and moves the file itself.
+    Result<void> finish();
+
     /// Flushes the file to the device and moves it to `target`, which must be on the same disk.
     Result<void> commit(const fs::path& target, Existing existing = Existing::Replace);
 

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "base/descriptor.h"
-#include "game/error.h"
-
-#include <optional>
+#include "game/files.h"
 
 /// How add-on work touches the disk: never through a parent step or a link, and never over an existing file.
 namespace appearance {
@@ -42,22 +39,17 @@ public:
     /// A finished file in `folder` that holds `bytes`.
     static game::Result<StagingFile> with_bytes(const fs::path& folder, std::string_view bytes);
 
-    StagingFile(StagingFile&& other) noexcept;
-    StagingFile& operator=(StagingFile&&) = delete;
-    ~StagingFile();
-
-    game::Result<void> write(std::string_view bytes);
+    game::Result<void> write(std::string_view bytes) { return file_.write(bytes); }
 
     /// Flushes the content to the device and closes the file.
-    game::Result<void> finish();
+    game::Result<void> finish() { return file_.finish(); }
 
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return file_.path(); }
 
 private:
-    StagingFile(fs::path path, base::Descriptor file) : path_(std::move(path)), file_(std::move(file)) {}
+    explicit StagingFile(game::files::TempFile file) : file_(std::move(file)) {}
 
-    fs::path path_;
-    base::Descriptor file_;
+    game::files::TempFile file_;
 };
 
 } // namespace appearance

@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 /// What the game writes as "version" into the "options.txt" of this game version.
 inline constexpr std::string_view options_version = "3955";
 
+inline constexpr std::string_view resource_packs_key = "resourcePacks";
+inline constexpr std::string_view incompatible_packs_key = "incompatibleResourcePacks";
+
 /// "options.txt" as read. Change the first two lists and hand the record to `write_options`.
 struct GameOptions {
     fs::path path;

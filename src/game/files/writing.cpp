@@ -92,9 +92,14 @@ Result<void> TempFile::write(std::string_view bytes) {
     return {};
 }
 
-Result<void> TempFile::commit(const fs::path& target, Existing existing) {
+Result<void> TempFile::finish() {
     TRY(platform::full_flush(file_));
     file_.close();
+    return {};
+}
+
+Result<void> TempFile::commit(const fs::path& target, Existing existing) {
+    TRY(finish());
     if (existing == Existing::Replace)
         TRY(rename_over(path_, target));
     else

@@ -1,0 +1,217 @@
+#include "game/addon_formats/archive.h"
+
+#include "base/text.h"
+#include "game/addon_formats/files.h"
+#include "game/addon_formats/names.h"
+#include "game/addon_formats/zip_records.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+
+namespace appearance::archive {
+
+namespace text = base::text;
+using game::invalid;
+using game::Result;
+
+namespace {
+
+constexpr std::uint64_t min_archive_size = 22;
+constexpr std::size_t max_path_size = 1024;
+constexpr std::size_t max_path_components = 32;
+constexpr std::uint64_t max_entry_size = 256 << 20;
+constexpr std::uint64_t max_unpacked_size = 1 << 30;
+constexpr std::uint64_t max_metadata_size = 256 << 10;
+
+constexpr std::uint32_t unix_folder = 0x4000;
+constexpr std::uint32_t unix_file = 0x8000;
+
+/// The file type bits of a Unix mode; zero when the entry does not tell its type.
+std::uint32_t declared_type(const Entry& entry) {
+    constexpr std::uint8_t made_on_dos = 0;
+    constexpr std::uint8_t made_on_unix = 3;
+    constexpr std::uint32_t dos_read_only = 0x01;
+    constexpr std::uint32_t dos_folder = 0x10;
+
+    if (entry.origin == made_on_unix)
+        return entry.attributes >> 16 & 0xF000;
+    // Java's tools leave the attributes of files and folders alike at zero.
+    if (entry.origin != made_on_dos || entry.attributes == 0 || (entry.attributes & dos_read_only))
+        return 0;
+    return entry.attributes & dos_folder ? unix_folder : unix_file;
+}
+
+Result<void> check_type(const Entry& entry) {
+    const std::uint32_t type = declared_type(entry);
+    if ((type != 0 && type != (entry.is_folder() ? unix_folder : unix_file)) || (entry.is_folder() && entry.size != 0))
+        return invalid("ZIP содержит ссылку или служебную запись.");
+    return {};
+}
+
+/// A name in a legacy code page keeps its bytes: decoding them as UTF-8 would make different names equal.
+std::string fold_case(std::string_view path) {
+    return text::is_utf8(path) ? text::lower(path) : text::ascii_lower(path);
+}
+
+std::unexpected<game::Error> brings_auth_mod() {
+    return invalid("Tavrel Auth управляется лаунчером.");
+}
+
+/// One pass over the entries of an archive, which ends in the verdict for its kind.
+class Inspection {
+public:
+    Inspection(const Bytes& zip, Kind kind) : zip_(zip), kind_(kind) {}
+
+    Result<Checked> run() {
+        if (zip_.size < min_archive_size || zip_.size > max_archive_size)
+            return invalid("ZIP должен занимать до 256 МБ.");
+        const std::vector<Entry> entries = TRY(read_directory(zip_));
+        for (const Entry& entry : entries)
+            TRY(inspect(entry));
+        TRY(check_parents_are_folders());
+        return verdict();
+    }
+
+private:
+    Result<void> inspect(const Entry& entry) {
+        if (!is_folder_.emplace(fold_case(entry.path()), entry.is_folder()).second)
+            return invalid("В ZIP есть повторяющиеся имена файлов.");
+        TRY(check_type(entry));
+        unpacked_size_ += entry.size;
+        if (entry.size > max_entry_size || unpacked_size_ > max_unpacked_size)
+            return invalid("ZIP превышает допустимый распакованный размер.");
+        if (entry.is_folder())
+            return {};
+        TRY(read_content(entry));
+        if (entry.size > 0)
+            note_layout(entry.name);
+        return {};
+    }
+
+    Result<void> read_content(const Entry& entry) {
+        if (kind_ == Kind::Mod && text::ascii_lower(entry.name).starts_with("dev/tavrel/auth/"))
+            return brings_auth_mod();
+        if (kind_ == Kind::Mod && (entry.name == "META-INF/mods.toml" || entry.name == "META-INF/neoforge.mods.toml"))
+            return read_mod_toml(entry);
+        if (entry.name != "pack.mcmeta")
+            return unpack(zip_, entry, [](std::string_view) {});
+        pack_mcmeta_ = TRY(read_metadata(entry));
+        return {};
+    }
+
+    Result<std::string> read_metadata(const Entry& entry) const {
+        if (entry.size > max_metadata_size)
+            return invalid("Слишком большой pack.mcmeta.");
+        std::string content;
+        TRY(unpack(zip_, entry, [&](std::string_view block) { content += block; }));
+        return content;
+    }
+
+    Result<void> read_mod_toml(const Entry& entry) {
+        const std::string toml = TRY(read_metadata(entry));
+        if (!text::is_utf8(toml))
+            return invalid("Неверный TOML мода.");
+        if (is_auth_mod_name(toml))
+            return brings_auth_mod();
+        has_mod_metadata_ |= toml.contains("[[mods]]") && toml.contains("modId");
+        return {};
+    }
+
+    void note_layout(std::string_view path) {
+        const auto components = text::split(path, '/');
+        has_assets_ |= components.size() > 2 && components[0] == "assets";
+        if (!has_shader_extension(path))
+            return;
+        if (components.size() > 1 && components[0] == "shaders")
+            shader_roots_.emplace();
+        else if (components.size() > 2 && components[1] == "shaders")
+            shader_roots_.emplace(components[0]);
+    }
+
+    Result<void> check_parents_are_folders() const {
+        for (const auto& [path, _] : is_folder_) {
+            for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+                const auto parent = is_folder_.find(std::string_view(path).substr(0, slash));
+                if (parent != is_folder_.end() && !parent->second)
+                    return invalid("В ZIP файл указан как папка.");
+            }
+        }
+        return {};
+    }
+
+    Result<Checked> verdict() const {
+        if (kind_ == Kind::ResourcePack)
+            return resource_pack_verdict();
+        if (kind_ == Kind::ShaderPack && (shader_roots_.size() != 1 || pack_mcmeta_))
+            return invalid("Выберите ZIP шейдера с одной папкой shaders и программами шейдера.");
+        if (kind_ == Kind::Mod && !has_mod_metadata_)
+            return invalid("В JAR не найдены метаданные мода NeoForge.");
+        return Checked{};
+    }
+
+    Result<Checked> resource_pack_verdict() const {
+        if (!shader_roots_.empty() || !has_assets_)
+            return invalid("Выберите ZIP ресурспака с pack.mcmeta и assets в корне.");
+        if (!pack_mcmeta_)
+            return invalid("В корне ресурспака должен находиться pack.mcmeta.");
+        const bool compatible = TRY(read_pack_mcmeta(*pack_mcmeta_));
+        return Checked{compatible};
+    }
+
+    const Bytes& zip_;
+    Kind kind_;
+    /// By case-folded path.
+    std::map<std::string, bool, std::less<>> is_folder_;
+    std::uint64_t unpacked_size_ = 0;
+    std::optional<std::string> pack_mcmeta_;
+    /// The folders that hold a "shaders" folder with programs; the archive itself is the empty name.
+    std::set<std::string> shader_roots_;
+    bool has_assets_ = false;
+    bool has_mod_metadata_ = false;
+};
+
+Result<std::string> read_exactly(const base::Descriptor& file, std::uint64_t offset, std::size_t length) {
+    TRY(file.seek(offset));
+    std::string bytes(length, '\0');
+    for (std::size_t filled = 0; filled < length;) {
+        const std::string_view block = TRY(file.read(std::span(bytes).subspan(filled)));
+        if (block.empty())
+            return std::unexpected(std::make_error_code(std::errc::io_error));
+        filled += block.size();
+    }
+    return bytes;
+}
+
+} // namespace
+
+Result<Checked> validate_zip(const fs::path& path, Kind kind) {
+    const base::Descriptor file = TRY(open_checked_file(path));
+    const auto metadata = TRY(game::files::metadata(file));
+    const auto read = [&](std::uint64_t offset, std::size_t length) { return read_exactly(file, offset, length); };
+    return Inspection({metadata.size, read}, kind).run();
+}
+
+Result<Checked> validate_zip_bytes(std::string_view bytes, Kind kind) {
+    const auto read = [&](std::uint64_t offset, std::size_t length) {
+        return std::string(bytes.substr(offset, length));
+    };
+    return Inspection({bytes.size(), read}, kind).run();
+}
+
+Result<void> check_entry_path(std::string_view name) {
+    const auto components = text::split(name, '/');
+    if (name.empty() || name.size() > max_path_size || components.size() > max_path_components)
+        return invalid("Недопустимый путь в ZIP.");
+    for (const std::string_view component : components)
+        TRY(check_file_name(component));
+    return {};
+}
+
+bool has_shader_extension(std::string_view name) {
+    constexpr std::array extensions{".vsh", ".fsh", ".gsh", ".tcs", ".tes", ".csh"};
+    return std::ranges::any_of(extensions, [&](const char* extension) { return name.ends_with(extension); });
+}
+
+} // namespace appearance::archive

@@ -1,0 +1,54 @@
+#include "game/addon_formats/archive.h"
+
+#include "base/json.h"
+#include "base/text.h"
+
+namespace appearance::archive {
+
+using game::invalid;
+using game::Result;
+
+namespace {
+
+/// The resource pack format of the game version that the launcher installs.
+constexpr std::uint64_t game_format = 34;
+
+Result<bool> range_has_game_format(const json::Value& first, const json::Value& last) {
+    const std::uint64_t min = first.as_unsigned().value_or(0);
+    const std::uint64_t max = last.as_unsigned().value_or(0);
+    if (min < 1 || min > max)
+        return invalid("В pack.mcmeta неверный диапазон supported_formats.");
+    return min <= game_format && game_format <= max;
+}
+
+Result<bool> supports_game_format(const json::Value& formats) {
+    if (formats.items().size() == 2)
+        return range_has_game_format(formats.items()[0], formats.items()[1]);
+    if (formats.as_object())
+        return range_has_game_format(formats["min_inclusive"], formats["max_inclusive"]);
+    return range_has_game_format(formats, formats);
+}
+
+} // namespace
+
+Result<bool> read_pack_mcmeta(std::string_view bytes) {
+    if (bytes.starts_with(base::text::byte_order_mark))
+        bytes.remove_prefix(base::text::byte_order_mark.size());
+    const json::Value root = TRY(json::parse(bytes, json::RepeatedKeys::KeepLast));
+
+    const json::Value& pack = root["pack"];
+    if (!pack.as_object())
+        return invalid("В pack.mcmeta отсутствует описание ресурспака.");
+    const json::Value& description = pack["description"];
+    if (!description.as_string() && !description.as_array() && !description.as_object())
+        return invalid("В pack.mcmeta отсутствует description.");
+    const std::uint64_t format = pack["pack_format"].as_unsigned().value_or(0);
+    if (format < 1)
+        return invalid("В pack.mcmeta отсутствует допустимый pack_format.");
+
+    if (const json::Value* formats = pack.as_object()->find("supported_formats"))
+        return supports_game_format(*formats);
+    return format == game_format;
+}
+
+} // namespace appearance::archive

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "game/error.h"
+
+#include <functional>
+#include <vector>
+
+/// Reads a ZIP's own records, and accepts only the plain layout on which every ZIP reader agrees: one disk, no
+/// ZIP64, no encryption, local headers that repeat the directory, and entries that do not overlap.
+namespace appearance::archive {
+
+struct Bytes {
+    std::uint64_t size;
+    /// Exactly `length` bytes from `offset` on, or an error.
+    std::function<game::Result<std::string>(std::uint64_t offset, std::size_t length)> read;
+};
+
+struct Entry {
+    /// As stored: in no particular encoding, and with the trailing slash of a folder.
+    std::string name;
+    /// The system whose file attributes `attributes` holds.
+    std::uint8_t origin;
+    std::uint32_t attributes;
+    bool deflated;
+    std::uint32_t crc;
+    std::uint32_t compressed_size;
+    std::uint32_t size;
+    std::uint64_t header_offset;
+    std::uint64_t data_offset;
+
+    bool is_folder() const { return name.ends_with('/'); }
+    std::string_view path() const { return std::string_view(name).substr(0, name.size() - (is_folder() ? 1 : 0)); }
+    std::uint64_t data_end() const { return data_offset + compressed_size; }
+};
+
+/// The entries in directory order. Each has a path that passes `check_entry_path`, and no two have one name.
+game::Result<std::vector<Entry>> read_directory(const Bytes& zip);
+
+/// Hands the entry's content to `sink` piece by piece; fails unless it has the declared size and CRC.
+game::Result<void> unpack(const Bytes& zip, const Entry& entry, const std::function<void(std::string_view)>& sink);
+
+} // namespace appearance::archive
