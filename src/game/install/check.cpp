@@ -5,6 +5,7 @@
 #include "game/java/provision.h"
 #include "game/metadata/version.h"
 #include "game/neoforge/versions.h"
+#include "game/pack/verify.h"
 #include "game/profile/inventory.h"
 
 namespace game::install {
@@ -63,6 +64,7 @@ Result<void> verify_client(const Manager& manager, const profile::Installation& 
 
     TRY(profile::verify_inventory(folder, installation.files, cancel, std::ref(tally)));
     TRY(profile::verify_inventory(manager.assets_dir(), installation.assets, cancel, std::ref(tally)));
+    TRY(pack::verify_pack(manager, cancel));
     diagnostics::record(manager, "launch.files.ready", tally.totals());
     return {};
 }

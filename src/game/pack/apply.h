@@ -17,6 +17,6 @@ Result<void> queue_pack_repair(const profile::Store& store);
 /// Installs the client that the queued pack needs, fills the pack cache and writes the game folder.
 /// Call it only when `has_pending_pack`.
 Result<void> apply_pending(const install::Manager& manager, const Cancel& cancel,
-                           const download::ProgressSink& progress);
+                           const download::ProgressCallback& progress);
 
 } // namespace game::pack

@@ -86,6 +86,11 @@ std::optional<appearance::Kind> archive_kind(std::string_view path);
 /// Whether `path` is one of the few KubeJS files that client and server must agree on.
 bool is_shared_kubejs(std::string_view path);
 
+bool is_mod(std::string_view path);
+
+/// Mods, archives and shared KubeJS files leave with the pack version that brought them. Configs stay.
+bool is_pack_owned(std::string_view path);
+
 /// 1 to 96 ASCII letters, digits, dots, hyphens and underscores.
 bool is_identifier(std::string_view text);
 

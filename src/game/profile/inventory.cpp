@@ -1,44 +1,11 @@
 #include "game/profile/inventory.h"
 
 #include "game/files.h"
-
-#include <algorithm>
-#include <atomic>
-#include <future>
-#include <thread>
+#include "game/parallel.h"
 
 namespace game::profile {
 
 namespace {
-
-/// Runs `work(index)` for every index below `count` on all cores. The calling thread takes the outcomes in order: it
-/// calls `done(index)` after each success and stops everything at the first failure.
-Result<void> in_parallel(std::size_t count, const Cancel& cancel, const std::function<Result<void>(std::size_t)>& work,
-                         const std::function<void(std::size_t)>& done) {
-    std::vector<std::promise<Result<void>>> promises(count);
-    std::vector<std::future<Result<void>>> outcomes;
-    outcomes.reserve(count);
-    for (auto& promise : promises)
-        outcomes.push_back(promise.get_future());
-
-    std::atomic<std::size_t> next = 0;
-    const auto take_work = [&] {
-        for (auto index = next++; index < count; index = next++)
-            promises[index].set_value(work(index));
-    };
-    std::vector<std::jthread> workers(std::min<std::size_t>(count, std::max(1U, std::thread::hardware_concurrency())));
-    for (auto& worker : workers)
-        worker = std::jthread(take_work);
-
-    for (std::size_t index = 0; index < count; ++index) {
-        if (auto outcome = cancel.cancelled() ? cancel.check() : outcomes[index].get(); !outcome) {
-            next = count;
-            return outcome;
-        }
-        done(index);
-    }
-    return {};
-}
 
 bool is_transient(std::string_view path) {
     return path.ends_with(".log") || path.ends_with(".tmp") || path.ends_with(".part") ||
@@ -80,7 +47,7 @@ Result<std::vector<ManagedFile>> describe(const fs::path& base, std::span<const 
         described[index] = {.path = paths[index], .size = found.size, .sha256 = std::move(sha256)};
         return {};
     };
-    TRY(in_parallel(paths.size(), cancel, describe_one, [](std::size_t) {}));
+    TRY(in_parallel(paths.size(), cancel, describe_one));
     return described;
 }
 
