@@ -16,6 +16,9 @@ public:
 
     const base::Url& url() const { return url_; }
 
+    /// Whether a pack from this source may name this address for one of its files.
+    bool serves(const base::Url& file) const;
+
 private:
     explicit Source(base::Url url) : url_(std::move(url)) {}
 

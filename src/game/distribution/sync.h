@@ -15,6 +15,6 @@ struct SyncOptions {
 /// Brings the profile's pack in step with the one published at `source`, and returns the status for the player.
 /// When the source is unreachable, an applied pack that is intact will do. Takes the install lock itself.
 Result<std::string> sync(const install::Manager& manager, const Source& source, SyncOptions options,
-                         const Cancel& cancel, const download::ProgressSink& progress);
+                         const Cancel& cancel, const download::ProgressCallback& progress);
 
 } // namespace game::distribution
