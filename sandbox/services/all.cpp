@@ -6,6 +6,7 @@
 #include "sandbox/services/game_publisher.h"
 #include "sandbox/services/java_vendor.h"
 #include "sandbox/services/loader_repository.h"
+#include "sandbox/services/modpack.h"
 #include "sandbox/services/profiles.h"
 
 namespace sandbox {
@@ -16,6 +17,7 @@ void add_all_services(Sandbox& box) {
     box.add<GamePublisher>();
     box.add<LoaderRepository>();
     box.add<JavaVendor>();
+    box.add<Modpack>();
     box.add<ProfileService>(accounts);
     box.add<AddonCatalog>();
 }
