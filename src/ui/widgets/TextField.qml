@@ -74,7 +74,6 @@ FocusScope {
             onAccepted: field.accepted()
 
             Accessible.name: field.label
-            Accessible.passwordEdit: field.password
         }
     }
 
