@@ -89,19 +89,9 @@ struct Run {
     }
 
     Result<Ending> follow(platform::Child& game, const fs::path& marker) const {
-        const auto identity = process::write_marker(marker, game.pid());
-        if (!identity)
-            return std::unexpected(unrecorded(game, identity.error()));
-        TRY(channel.bind_process(*identity));
+        const auto identity = TRY(process::record_start(game, marker, log));
+        TRY(channel.bind_process(identity));
         return process::watch(game, log, cancel, progress);
-    }
-
-    /// A JVM that rejects its arguments may be gone before the marker is written; its exit is then the real failure.
-    Error unrecorded(platform::Child& game, const Error& marker_error) const {
-        game.kill();
-        if (const auto status = game.wait(); status && status->signal != SIGKILL)
-            return process::early_exit(*status, log);
-        return {ErrorKind::Process, fmt::format("Не удалось сохранить состояние Minecraft: {}", marker_error.message)};
     }
 };
 

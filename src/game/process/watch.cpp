@@ -32,9 +32,13 @@ private:
     Clock::time_point visible_since_;
 };
 
-Error exit_error(std::string_view what, const platform::ExitStatus& status, const fs::path& log) {
+std::unexpected<Error> exit_error(std::string_view what, const platform::ExitStatus& status, const fs::path& log) {
     const std::string code = status.code ? std::to_string(*status.code) : "неизвестно";
-    return {ErrorKind::Process, fmt::format("{}. Код: {}. Журнал: {}", what, code, files::java_path(log))};
+    return fail(ErrorKind::Process, "{}. Код: {}. Журнал: {}", what, code, files::java_path(log));
+}
+
+std::unexpected<Error> early_exit(const platform::ExitStatus& status, const fs::path& log) {
+    return exit_error("Minecraft завершился до открытия окна", status, log);
 }
 
 Result<Ending> stopping(const Cancel& cancel) {
@@ -53,7 +57,7 @@ Result<void> await_window(platform::Child& game, const fs::path& log, const Canc
         if (cancel.cancelled())
             break;
         if (status)
-            return std::unexpected(early_exit(*status, log));
+            return early_exit(*status, log);
         if (Clock::now() >= deadline)
             return fail(ErrorKind::Process, "Окно Minecraft не появилось за 5 минут. Журнал: {}",
                         files::java_path(log));
@@ -67,15 +71,22 @@ Result<Ending> await_exit(platform::Child& game, const fs::path& log, const Canc
         if (status && status->success())
             return Ending::Exited;
         if (status)
-            return std::unexpected(exit_error("Minecraft завершился с ошибкой", *status, log));
+            return exit_error("Minecraft завершился с ошибкой", *status, log);
     }
     return stopping(cancel);
 }
 
 } // namespace
 
-Error early_exit(const platform::ExitStatus& status, const fs::path& log) {
-    return exit_error("Minecraft завершился до открытия окна", status, log);
+Result<ProcessIdentity> record_start(platform::Child& game, const fs::path& marker, const fs::path& log) {
+    auto identity = write_marker(marker, game.pid());
+    if (identity)
+        return identity;
+    game.kill();
+    // A JVM that rejects its arguments may be gone already, and then its exit is the real failure.
+    if (const auto status = game.wait(); status && status->signal != SIGKILL)
+        return early_exit(*status, log);
+    return fail(ErrorKind::Process, "Не удалось сохранить состояние Minecraft: {}", identity.error().message);
 }
 
 Result<Ending> watch(platform::Child& game, const fs::path& log, const Cancel& cancel,

@@ -2,6 +2,7 @@
 
 #include "game/cancel.h"
 #include "game/download/progress.h"
+#include "game/process/identity.h"
 #include "platform/child.h"
 
 namespace game::process {
@@ -17,8 +18,8 @@ enum class Ending {
     Detached,
 };
 
-/// The error for a game that ended before its window appeared.
-Error early_exit(const platform::ExitStatus& status, const fs::path& log);
+/// Writes the marker of a game that has just been started. After an error the game is dead.
+Result<ProcessIdentity> record_start(platform::Child& game, const fs::path& marker, const fs::path& log);
 
 /// Waits for the game's window, reports `started_title`, and stays until the game ends or `cancel` is set. It never
 /// kills the game. `log` is only named in errors.
