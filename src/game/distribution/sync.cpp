@@ -1,5 +1,6 @@
 #include "game/distribution/sync.h"
 
+#include "game/addon_formats/archive.h"
 #include "game/diagnostics.h"
 #include "game/distribution/saved.h"
 #include "game/files.h"
@@ -25,6 +26,11 @@ std::uint64_t now() {
 bool is_fresh(const Saved& saved) {
     const std::uint64_t time = now();
     return time - std::min(saved.checked, time) < seconds_fresh;
+}
+
+/// Whether a download failed because the source no longer has the file that its manifest promised.
+bool is_withdrawn(const Error& error) {
+    return error.kind == ErrorKind::Invalid || error.kind == ErrorKind::Integrity;
 }
 
 /// One run: settles on a published manifest, the candidate, and then brings the profile in step with it.
@@ -176,8 +182,10 @@ private:
         const install::Lock lock = TRY(manager_.lock());
         TRY(files::write_json(saved_pending_path(manager_), candidate));
         TRY(download_files(candidate.manifest, cache));
+        const pack::Manifest manifest = candidate.manifest.client_manifest();
+        TRY(check_archives(manifest, cache));
         const fs::path manifest_file = cache / "auto-manifest.json";
-        TRY(files::write_json(manifest_file, candidate.manifest.client_manifest()));
+        TRY(files::write_json(manifest_file, manifest));
         return manifest_file;
     }
 
@@ -190,15 +198,30 @@ private:
             jobs.push_back({file.url, entry, download::Checksum::sha256(file.sha256), file.size});
         }
         Result<void> downloaded = downloader_.batch(std::move(jobs), "Загрузка модпака", cancel_, progress_);
-        if (!downloaded)
-            abandon_if_withdrawn(downloaded.error().kind);
+        if (!downloaded && is_withdrawn(downloaded.error()))
+            abandon_download();
         return downloaded;
     }
 
-    /// A pending download is resumed without asking the source, so one whose files the source no longer has would
-    /// block every later run. Once the game folder is being written, though, that very pack must be finished.
-    void abandon_if_withdrawn(ErrorKind failure) const {
-        if ((failure == ErrorKind::Invalid || failure == ErrorKind::Integrity) && !pack::has_pending_pack(manager_))
+    /// The transaction checks them too, but a pack that it refuses stays queued and could never be superseded.
+    Result<void> check_archives(const pack::Manifest& manifest, const fs::path& cache) const {
+        for (const pack::PackFile& file : manifest.files) {
+            const auto kind = pack::archive_kind(file.path);
+            if (!kind)
+                continue;
+            TRY(cancel_.check());
+            if (const auto checked = appearance::archive::validate_zip(cache / file.sha256, *kind); !checked) {
+                abandon_download();
+                return std::unexpected(checked.error());
+            }
+        }
+        return {};
+    }
+
+    /// A pending download is resumed without asking the source, so one that cannot succeed would block every later
+    /// run. Once the game folder is being written, though, that very pack must be finished.
+    void abandon_download() const {
+        if (!pack::has_pending_pack(manager_))
             std::ignore = files::remove_file(saved_pending_path(manager_));
     }
 
