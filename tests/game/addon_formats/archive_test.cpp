@@ -1,0 +1,177 @@
+#include "game/addon_formats/archive.h"
+
+#include "sandbox/archives.h"
+#include "support/files.h"
+#include "support/results.h"
+
+namespace appearance::archive {
+namespace {
+
+using namespace support;
+using sandbox::ArchiveEntry;
+using sandbox::make_zip;
+using testing::HasSubstr;
+using Entries = std::vector<ArchiveEntry>;
+
+const std::string accepted = message_of(game::Result<>());
+const std::string bad_directory = "Повреждённый или неподдерживаемый каталог ZIP.";
+const ArchiveEntry mcmeta{"pack.mcmeta", R"({"pack":{"pack_format":34,"description":""}})"};
+const ArchiveEntry texture{"assets/minecraft/a.png", "pixels"};
+const ArchiveEntry mod_toml{"META-INF/neoforge.mods.toml", "[[mods]]\nmodId = \"x\""};
+
+std::string verdict(std::string_view zip, Kind kind = Kind::ResourcePack) {
+    return message_of(validate_zip_bytes(zip, kind));
+}
+
+std::string resource_pack(Entries extra = {}) {
+    extra.insert(extra.end(), {mcmeta, texture});
+    return make_zip(extra);
+}
+
+/// Overwrites a little-endian field of the first record with this signature.
+std::string patched(std::string zip, std::string_view signature, std::size_t offset, std::uint32_t value, int size) {
+    const std::size_t record = zip.find(signature);
+    for (int i = 0; i < size; ++i)
+        zip.at(record + offset + i) = static_cast<char>(value >> 8 * i);
+    return zip;
+}
+
+constexpr std::string_view local = "PK\3\4";
+constexpr std::string_view central = "PK\1\2";
+constexpr std::string_view end = "PK\5\6";
+
+TEST(Archive, KindsAreToldByTheirLayout) {
+    const struct {
+        Kind kind;
+        Entries entries;
+        std::string verdict;
+    } cases[] = {
+        {Kind::ResourcePack, {{"assets/"}, mcmeta, texture}, accepted},
+        {Kind::ResourcePack, {mcmeta, {"assets/pack.png", "x"}}, "Выберите ZIP ресурспака"},
+        {Kind::ResourcePack, {mcmeta, {"assets/minecraft/empty.png"}}, "Выберите ZIP ресурспака"},
+        {Kind::ResourcePack, {mcmeta, texture, {"shaders/final.fsh", "x"}}, "Выберите ZIP ресурспака"},
+        {Kind::ResourcePack, {texture, {"inner/pack.mcmeta", mcmeta.content}}, "должен находиться pack.mcmeta"},
+        {Kind::ResourcePack, {texture, {"pack.mcmeta", std::string(262'145, ' ')}}, "Слишком большой pack.mcmeta."},
+        {Kind::ShaderPack, {{"shaders/final.fsh", "x"}, {"shaders/world0/a.vsh", "x"}}, accepted},
+        {Kind::ShaderPack, {{"Pack/shaders/final.fsh", "x"}}, accepted},
+        {Kind::ShaderPack, {{"shaders/a.fsh", "x"}, {"Pack/shaders/a.fsh", "x"}}, "Выберите ZIP шейдера"},
+        {Kind::ShaderPack, {{"shaders/FINAL.FSH", "x"}}, "Выберите ZIP шейдера"},
+        {Kind::ShaderPack, {{"shaders/final.fsh", "x"}, mcmeta}, "Выберите ZIP шейдера"},
+        {Kind::Mod, {mod_toml}, accepted},
+        {Kind::Mod, {{"META-INF/mods.toml", "modId"}}, "не найдены метаданные мода"},
+        {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId \xff"}}, "Неверный TOML мода."},
+        {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId = 'Tavrel_Auth'"}}, "управляется лаунчером"},
+        {Kind::Mod, {mod_toml, {"dev/Tavrel/auth/A.class", "x"}}, "управляется лаунчером"},
+    };
+    for (const auto& test : cases)
+        EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
+}
+
+TEST(Archive, HostileEntriesAreRefused) {
+    std::string deep = "x";
+    for (int i = 0; i < 32; ++i)
+        deep += "/x";
+    const std::pair<Entries, std::string> cases[] = {
+        {{{"../escape", "x"}}, "выходит за папку"},
+        {{{"/absolute", "x"}}, "Недопустимое имя файла."},
+        {{{std::string(256, 'n'), "x"}}, "Недопустимое имя файла."},
+        {{{deep, "x"}}, "Недопустимый путь в ZIP."},
+        {{texture}, "Повторяющиеся имена или неверный каталог ZIP."},
+        {{{"Ж.txt", "x"}, {"ж.txt", "x"}}, "В ZIP есть повторяющиеся имена файлов."},
+        {{{"Assets", "x"}}, "В ZIP файл указан как папка."},
+        {{{"link", "/etc", ArchiveEntry::Type::Symlink}}, "ZIP содержит ссылку или служебную запись."},
+        {{{.name = "bomb", .content = std::string(1 << 20, 0), .declared_size = 10}}, "Размер записи не совпадает"},
+        {{{.name = "short", .content = "x", .declared_size = 2}}, "Размер записи не совпадает"},
+        {{{.name = "huge", .content = "x", .declared_size = (256 << 20) + 1}}, "допустимый распакованный размер"},
+    };
+    for (const auto& [extra, message] : cases)
+        EXPECT_THAT(verdict(resource_pack(extra)), HasSubstr(message)) << extra.front().name;
+}
+
+TEST(Archive, NamesInALegacyCodePageStayDistinct) {
+    EXPECT_EQ(verdict(resource_pack({{"\xa0\xa1.txt", "x"}, {"\xa2\xa3.txt", "x"}})), accepted);
+}
+
+TEST(Archive, RecordsMustAgreeWithEachOther) {
+    const std::string zip = resource_pack({{.name = "first", .content = "data", .stored = true}});
+    const std::pair<const char*, std::string> cases[] = {
+        {"byte appended", zip + "x"},
+        {"byte prepended", "x" + zip},
+        {"second disk", patched(zip, end, 4, 1, 2)},
+        {"entry hidden", patched(patched(zip, end, 8, 2, 2), end, 10, 2, 2)},
+        {"encrypted", patched(patched(zip, central, 8, 1, 2), local, 6, 1, 2)},
+        {"unknown method", patched(patched(zip, central, 10, 12, 2), local, 8, 12, 2)},
+        {"methods differ", patched(zip, local, 8, 8, 2)},
+        {"names differ", patched(zip, local, 30, 'F', 1)},
+        {"entries overlap", patched(zip, central, 20, 5, 4)},
+        {"header outside", patched(zip, central, 42, 0xFFFFFFFF, 4)},
+        {"reparse point", patched(zip, central, 39, 0x04, 1)},
+    };
+    ASSERT_EQ(verdict(zip), accepted);
+    for (const auto& [name, broken] : cases)
+        EXPECT_EQ(verdict(broken), bad_directory) << name;
+    EXPECT_EQ(verdict(patched(zip, end, 20, 7, 2) + "comment"), accepted);
+}
+
+TEST(Archive, EveryEntryIsInflatedAndChecked) {
+    const TempDir folder;
+    const std::string content = sandbox::noise("entry", 200'000) + std::string(200'000, 'a');
+    for (const bool stored : {true, false}) {
+        std::string zip = resource_pack({{.name = "big.bin", .content = content, .stored = stored}});
+        write_file(folder / "pack.zip", zip);
+        EXPECT_EQ(must(validate_zip(folder / "pack.zip", Kind::ResourcePack)).format_compatible, true);
+
+        zip[150'000] ^= 1;
+        write_file(folder / "pack.zip", zip);
+        EXPECT_TRUE(failed(validate_zip(folder / "pack.zip", Kind::ResourcePack), game::ErrorKind::Io));
+    }
+}
+
+TEST(Archive, NoDamagedByteOrCutBreaksTheReader) {
+    const std::string zip = resource_pack();
+    for (std::size_t at = 0; at < zip.size(); ++at) {
+        EXPECT_NE(verdict(zip.substr(0, at)), accepted);
+        std::string damaged = zip;
+        damaged[at] = static_cast<char>(~damaged[at]);
+        EXPECT_NO_THROW(verdict(damaged)) << at;
+    }
+}
+
+TEST(Archive, DosAttributesTellTheTypeUnlessTheyAreZero) {
+    const std::string jar = patched(make_zip({{"META-INF/"}, mod_toml}), central, 5, 0, 1);
+    EXPECT_EQ(verdict(patched(jar, central, 38, 0x00, 4), Kind::Mod), accepted);
+    EXPECT_EQ(verdict(patched(jar, central, 38, 0x10, 4), Kind::Mod), accepted);
+    EXPECT_THAT(verdict(patched(jar, central, 38, 0x20, 4), Kind::Mod), HasSubstr("служебную запись"));
+}
+
+TEST(Archive, SizeIsBoundedBeforeAnythingIsRead) {
+    const TempDir folder;
+    write_file(folder / "a.zip", "");
+    fs::resize_file(folder / "a.zip", max_archive_size);
+    EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), bad_directory);
+    fs::resize_file(folder / "a.zip", max_archive_size + 1);
+    EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), "ZIP должен занимать до 256 МБ.");
+}
+
+TEST(PackMcmeta, TellsWhetherThisGameVersionIsSupported) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("pack_format":34)", "yes"},
+        {R"("pack_format":15)", "no"},
+        {R"("pack_format":34,"supported_formats":[35,40])", "no"},
+        {R"("pack_format":15,"supported_formats":34)", "yes"},
+        {R"("pack_format":15,"supported_formats":{"min_inclusive":30,"max_inclusive":34})", "yes"},
+        {R"("pack_format":34,"supported_formats":[40,30])", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":null)", "неверный диапазон"},
+        {R"("pack_format":34.0)", "допустимый pack_format"},
+        {R"("pack_format":34,"description":1)", "отсутствует description"},
+        {R"("pack_format":)", "Некорректные метаданные"},
+    };
+    for (const auto& [members, expected] : cases) {
+        const auto result = read_pack_mcmeta("\uFEFF{\"pack\":{\"description\":[]," + members + "}}");
+        EXPECT_THAT(result ? (*result ? "yes" : "no") : result.error().message, HasSubstr(expected)) << members;
+    }
+    EXPECT_THAT(message_of(read_pack_mcmeta("[]")), HasSubstr("отсутствует описание ресурспака"));
+}
+
+} // namespace
+} // namespace appearance::archive
