@@ -15,6 +15,7 @@ Launcher::Launcher(const std::filesystem::path& data_dir)
     : shell(ui::to_qt(deployment::terms_url))
     , settings(data_dir / "settings.json")
     , auth(shell, auth::configured_base())
+    , profile(shell, auth)
 // clang-format on
 {
     connect_models();
@@ -31,6 +32,7 @@ void Launcher::provide_models() {
     shell.provide_to(engine_);
     settings.provide_to(engine_);
     auth.provide_to(engine_);
+    profile.provide_to(engine_);
 }
 
 std::expected<void, std::string> Launcher::open_window() {

@@ -5,6 +5,7 @@
 #include "ui/auth/auth_model.h"
 #include "ui/chrome/frameless_window.h"
 #include "ui/chrome/shell_model.h"
+#include "ui/profile/profile_model.h"
 #include "ui/settings/settings_model.h"
 
 #include <QQmlEngine>
@@ -31,6 +32,7 @@ public:
     ui::ShellModel shell;
     ui::SettingsModel settings;
     ui::AuthModel auth;
+    ui::ProfileModel profile;
 
     /// Both exist once the window is open.
     ui::FramelessWindow& window() { return *window_; }

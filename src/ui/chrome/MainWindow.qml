@@ -77,6 +77,7 @@ FramelessWindow {
             objectName: "profile_page"
             anchors.fill: parent
             active: window.shows(Shell.Page.Profile)
+            source: "../profile/ProfilePage.qml"
         }
 
         Loader {

@@ -1,0 +1,109 @@
+import QtQuick
+import Tavrel
+
+// Who the player is, and the way to another nickname.
+ProfileCard {
+    id: card
+
+    Avatar {
+        x: 16
+        y: 16
+        width: 56
+        height: 56
+        face: Profile.profile_skin_head
+
+        Accessible.role: Accessible.Graphic
+    }
+
+    Label {
+        x: 88
+        y: 16
+        width: card.width - 232
+        height: 26
+        visible: !Profile.nickname_editor_open
+        text: Auth.account_nickname
+        font.pixelSize: 18
+        elide: Text.ElideRight
+    }
+
+    TextField {
+        x: 88
+        y: 16
+        width: card.width - 232
+        box_height: 36
+        radius: 6
+        color: Theme.background
+        visible: Profile.nickname_editor_open
+        enabled: !Profile.busy
+        label: "Новый никнейм"
+        text: Profile.nickname_editor_text
+        onEdited: text => Profile.nickname_editor_text = text
+        onAccepted: Profile.submit_nickname_editor()
+    }
+
+    Label {
+        x: 88
+        y: Profile.nickname_editor_open ? 58 : 50
+        height: 20
+        text: Profile.profile_skin_saved ? "Аккаунт активен" : "Аккаунт Tavrel"
+        font.pixelSize: 12
+        color: Theme.muted
+    }
+
+    SecondaryButton {
+        id: nickname_button
+
+        objectName: "nickname_button"
+        x: card.width - 128
+        y: 16
+        width: 112
+        height: 36
+        text: Profile.nickname_editor_open ? "Далее" : "Изменить"
+        enabled: !Profile.busy && (!Profile.nickname_editor_open || Profile.nickname_edited)
+        onClicked: Profile.nickname_editor_open ? Profile.submit_nickname_editor() : Profile.open_nickname_editor()
+    }
+
+    TextLink {
+        anchors.horizontalCenter: nickname_button.horizontalCenter
+        y: 56
+        height: 22
+        visible: Profile.nickname_editor_open
+        enabled: !Profile.busy
+        text: "Отмена"
+        color: Theme.muted
+        onClicked: Profile.cancel_nickname_editor()
+    }
+
+    // A line thinner than a pixel, drawn as a faint one.
+    Rectangle {
+        x: 16
+        y: 88
+        width: card.width - 32
+        height: 1
+        color: Qt.alpha(Theme.muted, 0.3)
+    }
+
+    DetailRow {
+        y: 100
+        caption: "Tavrel ID"
+
+        LineInput {
+            anchors.fill: parent
+            readOnly: true
+            text: Auth.account_id
+            font.pixelSize: 12
+
+            // Assistive technology can set the text of even a read-only input.
+            onTextChanged: {
+                if (text !== Auth.account_id)
+                    text = Qt.binding(() => Auth.account_id);
+            }
+
+            Accessible.name: "Постоянный Tavrel ID"
+            Accessible.readOnly: true
+        }
+    }
+
+    DetailRow { y: 124; caption: "Регистрация"; value: Auth.account_created }
+    DetailRow { y: 148; caption: "Игровой UUID"; value: Auth.account_game_uuid || "Backend ещё не назначил" }
+}

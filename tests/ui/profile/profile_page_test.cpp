@@ -1,0 +1,318 @@
+#include "sandbox/services/profiles.h"
+#include "support/skins/skins.h"
+#include "support/window/sandbox_harness.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+
+using namespace support;
+using sandbox::AccountService;
+using Dialog = ui::ProfileModel::Dialog;
+
+const QString upload_tile = "Загрузить скин из PNG";
+const QString previewing = "Предпросмотр. Нажмите «Сохранить», чтобы отправить скин в Tavrel.";
+const QString id_field = "Постоянный Tavrel ID";
+
+class ProfilePage : public SandboxWindowTest {
+protected:
+    ui::ProfileModel& profile() { return launcher().profile; }
+    const profile::viewer::Camera& camera() { return profile().viewer().scene().camera; }
+
+    void open_page() {
+        click("Профиль");
+        ASSERT_TRUE(wait_until([&] { return profile().profile_skin_saved() && !profile().busy(); }));
+        settle();
+    }
+
+    void start_on_page() {
+        sign_in();
+        open_page();
+    }
+
+    fs::path file(const char* name, const std::string& bytes) {
+        write_file(folder / name, bytes);
+        return folder / name;
+    }
+
+    void preview_red_skin() {
+        drop_files("skin_viewer", {file("red.png", plain_skin(Qt::red))});
+        ASSERT_TRUE(appears(previewing));
+    }
+
+    QPoint middle_of(const QString& name) { return rect_of(name).center().toPoint(); }
+    QColor colour_at(QPoint point) { return window().grabWindow().pixelColor(point); }
+
+    /// Waits until the model's chest has that hue on the screen.
+    bool model_turns(QColor colour) {
+        return wait_until([&] { return colour_at(middle_of("skin_viewer")).hue() == colour.hue(); });
+    }
+
+    void turn_wheel(QPoint point, int delta) {
+        QWheelEvent event(point, window().mapToGlobal(point), {}, {0, delta}, {}, {}, Qt::NoScrollPhase, false);
+        event.setTimestamp(wheel_time += 100);
+        QGuiApplication::sendEvent(&window(), &event);
+    }
+
+    void send_key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {}, bool repeated = false) {
+        QKeyEvent event(type, key, modifiers, {}, repeated);
+        QGuiApplication::sendEvent(&window(), &event);
+    }
+
+    quint64 wheel_time = 0;
+    TempDir folder;
+    sandbox::ProfileService& profiles = box.add<sandbox::ProfileService>(accounts);
+};
+
+TEST_F(ProfilePage, ShowsTheAccountAndItsSavedSkinAtBothWindowSizes) {
+    start_on_page();
+    const sandbox::Account account = accounts.account();
+    for (const std::string& text : {account.nickname, account.email, account.game_uuid, std::string("Аккаунт активен")})
+        EXPECT_TRUE(appears(QString::fromStdString(text)));
+    EXPECT_EQ(rect_of("skin_viewer"), QRectF(136, 193, 292, 363));
+    EXPECT_EQ(rect_of(upload_tile), QRectF(484, 369, 530, 131));
+    screenshot("profile");
+
+    profiles.save_elsewhere(plain_skin(Qt::blue), "slim");
+    resize(1000, 600);
+    open_page();
+    EXPECT_TRUE(model_turns(Qt::blue));
+    EXPECT_TRUE(item("Slim").property("selected").toBool());
+    EXPECT_EQ(colour_at({512, 196}), Qt::blue) << "the avatar";
+    screenshot("profile_small");
+}
+
+TEST_F(ProfilePage, ADroppedSkinIsPreviewedAndThenSavedOrDiscarded) {
+    profiles.save_elsewhere(plain_skin(Qt::blue));
+    start_on_page();
+    EXPECT_FALSE(item("Сохранить").isEnabled());
+
+    preview_red_skin();
+    EXPECT_TRUE(model_turns(Qt::red));
+    click("Отменить");
+    EXPECT_TRUE(model_turns(Qt::blue));
+
+    answer_panel(file("green.png", plain_skin(Qt::green)));
+    click(upload_tile);
+    EXPECT_TRUE(model_turns(Qt::green));
+    EXPECT_EQ(panel_title(), "Выберите PNG-скин 64×64 или 64×32");
+    click("Slim");
+    accounts.expire_access_tokens();
+    click("Сохранить");
+    EXPECT_TRUE(appears("Скин сохранён в аккаунте Tavrel."));
+    EXPECT_EQ(accounts.account().skin["model"], "slim");
+    EXPECT_EQ(accounts.account().skin["revision"], 2);
+
+    box.inject(AccountService::address("/v1/profile"), sandbox::fault::Stall{});
+    start();
+    ASSERT_TRUE(gets_signed_in());
+    click("Профиль");
+    EXPECT_TRUE(appears("Скин из кэша. Обновляю данные с сервера…"));
+    EXPECT_TRUE(model_turns(Qt::green));
+    EXPECT_FALSE(item("Classic").isEnabled());
+    EXPECT_FALSE(drag_files(upload_tile, {folder / "red.png"}));
+}
+
+TEST_F(ProfilePage, OnlyOnePngOnTheViewerOrTheTileIsLoaded) {
+    start_on_page();
+    const fs::path png = file("skin.PNG", plain_skin(Qt::red));
+
+    drag_files("skin_viewer", {png});
+    EXPECT_TRUE(appears("Отпустите файл PNG"));
+    screenshot("profile_drag");
+    cancel_drag();
+    EXPECT_TRUE(disappears("Отпустите файл PNG"));
+
+    drop_files("Управление аккаунтом", {png});
+    EXPECT_FALSE(profile().busy());
+    EXPECT_EQ(profile().profile_status(), "");
+
+    for (const std::vector<fs::path>& files : {std::vector{png, png}, {file("skin.jpg", "")}}) {
+        drag_files(upload_tile, files);
+        EXPECT_FALSE(find("Отпустите PNG-файл"));
+        drop_files(upload_tile, files);
+        EXPECT_TRUE(appears("Перетащите один PNG-файл в профиль."));
+        open_page();
+    }
+
+    drag_files(upload_tile, {png});
+    EXPECT_TRUE(appears("Отпустите PNG-файл"));
+    drop_files(upload_tile, {png});
+    EXPECT_TRUE(appears(previewing));
+}
+
+TEST_F(ProfilePage, ThePointerOverTheModelMovesTheCameraAndElsewhereThePage) {
+    start_on_page();
+    resize(1000, 600);
+    const QPoint middle = middle_of("skin_viewer");
+    const QImage before = window().grabWindow();
+
+    QTest::mousePress(&window(), Qt::LeftButton, {}, middle);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(&window(), middle + QPoint(20, -20) * step);
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, middle + QPoint(100, -100));
+    EXPECT_EQ(camera(), (profile::viewer::Camera{287, -25, 70}));
+    EXPECT_TRUE(wait_until([&] { return window().grabWindow() != before; }));
+
+    turn_wheel(middle, -120);
+    EXPECT_NEAR(camera().distance, 83.8, 0.1);
+    click("Увеличить");
+    EXPECT_NEAR(camera().distance, 70, 0.1);
+    EXPECT_EQ(middle_of("skin_viewer"), middle);
+
+    ASSERT_TRUE(wait_until([&] {
+        turn_wheel(middle_of("Регистрация"), -120);
+        return profile().profile_page_scroll() == 66;
+    }));
+    click("Главная");
+    open_page();
+    EXPECT_EQ(middle_of("skin_viewer"), middle - QPoint(0, 66));
+    EXPECT_EQ(camera().yaw, 287);
+}
+
+TEST_F(ProfilePage, WithoutOpenGlTheNoticeShowsAndSkinsCanStillBeSaved) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+    start_on_page();
+    EXPECT_TRUE(appears("3D-просмотр требует OpenGL. Выберите видеодрайвер с OpenGL 3.3."));
+    drop_files(upload_tile, {file("red.png", plain_skin(Qt::red))});
+    click("Сохранить");
+    EXPECT_TRUE(appears("Скин сохранён в аккаунте Tavrel."));
+    screenshot("profile_without_opengl");
+}
+
+TEST_F(ProfilePage, ADriverThatRefusesTheShadersGetsItsOwnNotice) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("MESA_GLSL_VERSION_OVERRIDE", "150", 1);
+    start_on_page();
+    EXPECT_TRUE(appears("Не удалось подготовить 3D. Проверьте драйвер видеокарты."));
+}
+
+TEST_F(ProfilePage, TheModelTurnsByItselfOnlyWhileItIsInSight) {
+    start_on_page();
+    profile().profile_camera("auto");
+    ASSERT_TRUE(wait_until([&] { return camera().yaw > 0; }));
+
+    window().hide();
+    const float yaw = camera().yaw;
+    QTest::qWait(100);
+    EXPECT_EQ(camera().yaw, yaw);
+
+    window().show();
+    EXPECT_TRUE(wait_until([&] { return camera().yaw != yaw; }));
+}
+
+TEST_F(ProfilePage, ARefusedNicknameCanBeCorrected) {
+    accounts.add_account("Taken", "other@tavrelholm.example", "other-password");
+    start_on_page();
+    click("nickname_button");
+    EXPECT_FALSE(item("Далее").isEnabled());
+    type("Новый никнейм", "Taken");
+
+    click("Главная");
+    open_page();
+    screenshot("profile_nickname");
+    click("Далее");
+    EXPECT_TRUE(appears("Новый никнейм: Taken. Постоянный Tavrel ID останется прежним."));
+
+    box.inject(AccountService::address("/v1/profile/nickname"), sandbox::fault::Stall{}, 1);
+    click("dialog_confirm");
+    ASSERT_TRUE(wait_until([&] { return box.stalled() == 1; }));
+    press(Qt::Key_Escape);
+    box.release();
+    EXPECT_TRUE(appears("Никнейм уже занят."));
+    EXPECT_EQ(profile().profile_dialog(), Dialog::Nickname);
+    screenshot("profile_dialog");
+
+    press(Qt::Key_Escape);
+    type("Новый никнейм", "Fresh_1");
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(appears("Никнейм изменён. Постоянный Tavrel ID сохранён."));
+    EXPECT_TRUE(appears("Fresh_1"));
+    EXPECT_FALSE(find("Новый никнейм") || find("dialog_confirm"));
+    EXPECT_EQ(accounts.account().nickname, "Fresh_1");
+}
+
+TEST_F(ProfilePage, AHeldReturnOpensTheConfirmationButDoesNotConfirmIt) {
+    start_on_page();
+    click("nickname_button");
+    type("Новый никнейм", "Fresh");
+    send_key(QEvent::KeyPress, Qt::Key_Return);
+    ASSERT_TRUE(appears("Изменить никнейм?"));
+    send_key(QEvent::KeyRelease, Qt::Key_Return, {}, true);
+    send_key(QEvent::KeyPress, Qt::Key_Return, {}, true);
+    send_key(QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_FALSE(profile().busy());
+
+    tab_to("Отмена");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(disappears("Изменить никнейм?"));
+    EXPECT_EQ(focused(), "Новый никнейм");
+    click("Отмена");
+    EXPECT_TRUE(appears("Player"));
+    EXPECT_TRUE(box.requests(AccountService::address("/v1/profile/nickname")).empty());
+}
+
+TEST_F(ProfilePage, TheIdCanBeCopiedButNeverChanged) {
+    start_on_page();
+    const QString id = QString::fromStdString(accounts.account().id);
+    tab_to(id_field);
+    for (const char16_t letter : {u'Ф', u'С', u'Ч', u'М'})
+        send_key(QEvent::KeyPress, letter, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), id);
+
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(&item(id_field));
+    field->setText(QAccessible::Value, "forged");
+    EXPECT_EQ(item(id_field).property("text").toString(), id);
+    EXPECT_TRUE(field->state().readOnly);
+}
+
+TEST_F(ProfilePage, ClosingAsksFirstWhileSomethingIsUnsaved) {
+    start_on_page();
+    click("nickname_button");
+    type("Новый никнейм", "Fresh");
+    click("Главная");
+    window().close();
+    EXPECT_TRUE(appears("Закрыть лаунчер?"));
+    click("dialog_cancel");
+    click("Отмена");
+
+    preview_red_skin();
+    window().close();
+    EXPECT_TRUE(appears("Закрыть лаунчер?"));
+    EXPECT_FALSE(has_quit());
+    click("dialog_confirm");
+    EXPECT_TRUE(has_quit());
+}
+
+TEST_F(ProfilePage, ThePasswordChangeOpensRecoveryWhereClosingAsksNothing) {
+    start_on_page();
+    preview_red_skin();
+    click("password_link");
+    click("Продолжить");
+    EXPECT_TRUE(appears("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены."));
+    window().close();
+    EXPECT_TRUE(has_quit());
+}
+
+TEST_F(ProfilePage, SigningOutLeavesNothingOfTheEdit) {
+    start_on_page();
+    preview_red_skin();
+    click("Увеличить");
+    click("Выйти");
+    EXPECT_TRUE(appears("Сессия будет завершена. Несохранённые изменения профиля будут отменены."));
+    click("dialog_confirm");
+    ASSERT_TRUE(appears("Вы вышли из аккаунта."));
+    EXPECT_EQ(accounts.session_count(), 0);
+
+    sign_in();
+    open_page();
+    EXPECT_FALSE(profile().profile_skin_pending());
+    EXPECT_EQ(profile().profile_dialog(), Dialog::None);
+    EXPECT_EQ(camera(), profile::viewer::Camera{});
+}
+
+} // namespace
