@@ -16,6 +16,7 @@ Launcher::Launcher(const std::filesystem::path& data_dir)
     , settings(data_dir / "settings.json")
     , auth(shell, auth::configured_base())
     , profile(shell, auth)
+    , appearance(shell)
 // clang-format on
 {
     connect_models();
@@ -33,6 +34,7 @@ void Launcher::provide_models() {
     settings.provide_to(engine_);
     auth.provide_to(engine_);
     profile.provide_to(engine_);
+    appearance.provide_with_pictures_to(engine_);
 }
 
 std::expected<void, std::string> Launcher::open_window() {

@@ -2,6 +2,7 @@
 
 #include "app/status_item.h"
 #include "app/window_rules.h"
+#include "ui/appearance/appearance_model.h"
 #include "ui/auth/auth_model.h"
 #include "ui/chrome/frameless_window.h"
 #include "ui/chrome/shell_model.h"
@@ -33,6 +34,7 @@ public:
     ui::SettingsModel settings;
     ui::AuthModel auth;
     ui::ProfileModel profile;
+    ui::AppearanceModel appearance;
 
     /// Both exist once the window is open.
     ui::FramelessWindow& window() { return *window_; }

@@ -1,0 +1,69 @@
+#include "ui/appearance/card_pictures.h"
+
+#include "ui/core/convert.h"
+
+#include <QImageReader>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+
+namespace ui {
+namespace {
+
+constexpr int kept_side = 160;
+
+class Provider : public QQuickImageProvider {
+public:
+    explicit Provider(const CardPictures& pictures) : QQuickImageProvider(Image), pictures_(pictures) {}
+
+    QImage requestImage(const QString& id, QSize* size, const QSize&) override {
+        QImage image = pictures_.image(id);
+        *size = image.size();
+        return image;
+    }
+
+private:
+    const CardPictures& pictures_;
+};
+
+QString id_of(const std::filesystem::path& file) {
+    return to_qt(file.stem().native());
+}
+
+QImage decode(const std::filesystem::path& file) {
+    QImage whole = QImageReader(to_qt(file.native()), "png").read();
+    if (whole.isNull())
+        return whole;
+    const int side = std::min(whole.width(), whole.height());
+    return whole.copy((whole.width() - side) / 2, (whole.height() - side) / 2, side, side)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(kept_side, kept_side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+void CardPictures::load(const std::filesystem::path& file) {
+    const QString id = id_of(file);
+    std::unique_lock lock(mutex_);
+    if (images_.contains(id))
+        return;
+    lock.unlock();
+    const QImage decoded = decode(file);
+    lock.lock();
+    images_.insert(id, decoded);
+}
+
+QUrl CardPictures::url(const std::filesystem::path& file) const {
+    const QString id = id_of(file);
+    return image(id).isNull() ? QUrl() : QUrl("image://addon/" + id);
+}
+
+void CardPictures::provide_to(QQmlEngine& engine) const {
+    engine.addImageProvider("addon", new Provider(*this));
+}
+
+QImage CardPictures::image(const QString& id) const {
+    const std::scoped_lock lock(mutex_);
+    return images_.value(id);
+}
+
+} // namespace ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QUrl>
+
+#include <filesystem>
+#include <mutex>
+
+class QQmlEngine;
+
+namespace ui {
+
+/// The cards' pictures, each decoded once and kept as a square of twice the size that a card shows. Any thread may use
+/// this.
+class CardPictures {
+public:
+    /// Decodes the file unless that has been tried before.
+    void load(const std::filesystem::path& file);
+
+    /// The source for an `Image`; empty unless the file has been loaded and is a picture.
+    QUrl url(const std::filesystem::path& file) const;
+
+    /// Lets `engine`, which this must outlive, resolve those sources.
+    void provide_to(QQmlEngine& engine) const;
+
+    QImage image(const QString& id) const;
+
+private:
+    mutable std::mutex mutex_;
+    /// By the file's stem, which is the digest of the picture's address. Null for a file that could not be decoded.
+    QHash<QString, QImage> images_;
+};
+
+} // namespace ui
