@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,6 +22,18 @@ public:
 
 private:
     fs::path path_;
+};
+
+/// While this lives no file of the process can grow beyond `bytes`: a real failure of a write, even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t usual_;
 };
 
 /// Writes a file, creating its folders. Both throw on failure, which fails the test.

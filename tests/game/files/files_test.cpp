@@ -7,10 +7,6 @@
 #include "support/files.h"
 #include "support/results.h"
 
-#include <csignal>
-
-#include <sys/resource.h>
-
 namespace game::files {
 namespace {
 
@@ -84,13 +80,10 @@ TEST_F(Files, AFailedWriteLeavesTheOldFileAndNothingElse) {
     const fs::path target = dir / "new/file";
     must(atomic_bytes(target, "old"));
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit usual{};
-    getrlimit(RLIMIT_FSIZE, &usual);
-    const rlimit tiny{4, usual.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    const auto result = atomic_bytes(target, "far too long");
-    setrlimit(RLIMIT_FSIZE, &usual);
+    const auto result = [&] {
+        const support::FileSizeLimit limit(4);
+        return atomic_bytes(target, "far too long");
+    }();
 
     EXPECT_TRUE(failed(result, ErrorKind::Io, "Ошибка файлов: "));
     EXPECT_EQ(read_file(target), "old");

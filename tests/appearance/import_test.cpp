@@ -1,0 +1,124 @@
+#include "fixture.h"
+
+#include "game/install/manager.h"
+
+namespace appearance {
+namespace {
+
+using Importing = AddonTest;
+
+TEST_F(Importing, ReplacesAPackOnlyWhenConfirmedAndKeepsTheOldOne) {
+    const std::string first = make_resource_pack("first");
+    const std::string second = make_resource_pack("second", 15);
+    EXPECT_EQ(run(ImportZip{players_file("Мой пак.ZIP", first), Kind::ResourcePack}), "ZIP установлен.");
+    EXPECT_EQ(run(ImportZip{in_game("resourcepacks/Мой пак.zip"), Kind::ResourcePack}), "Этот ZIP уже установлен.");
+
+    const fs::path source = players_file("мой пак.zip", second);
+    const auto question = std::get<PendingReplace>(must(execute(store, ImportZip{source, Kind::ResourcePack})));
+    EXPECT_EQ(question.existing_name, "Мой пак.zip");
+    EXPECT_THAT(files_in(in_game("resourcepacks")), ElementsAre(Pair("Мой пак.zip", first)));
+
+    EXPECT_EQ(run(ImportZip{source, Kind::ResourcePack, true}),
+              "ZIP заменён. Совместимость с Minecraft 1.21.1 в pack.mcmeta не указана.");
+    EXPECT_THAT(files_in(in_game("resourcepacks")), ElementsAre(Pair("Мой пак.zip", second)));
+    EXPECT_THAT(backups(), ElementsAre(Pair("resourcepacks/Мой пак.zip", first)));
+    EXPECT_EQ(read_file(source), second);
+}
+
+TEST_F(Importing, ARefusedFileChangesNothing) {
+    const std::string pack = make_resource_pack("mine");
+    const std::string mod = make_mod("mine");
+    install("trail-map");
+    deliver_modpack({{"shaderpacks/Server.zip", make_shader_pack("server")}});
+    deliver_modpack({{"mods/next.jar", make_mod("next")}}, "pending-pack.json");
+    write_file(in_game("resourcepacks/Loud.ZIP"), "kept");
+    write_file(in_game("mods/stranger.jar"), "kept");
+    fs::resize_file(players_file("huge.zip", ""), (256 << 20) + 1);
+    fs::create_symlink(players_file("real.zip", pack), dir / "link.zip");
+    const Files before = state();
+
+    const std::tuple<fs::path, Kind, const char*> cases[] = {
+        {dir / "downloads/", Kind::ResourcePack, "Выберите локальный ZIP-файл."},
+        {players_file("pack.rar", pack), Kind::ResourcePack, "с расширением .zip"},
+        {players_file("tavrel-auth-extra.jar", mod), Kind::Mod, "Tavrel Auth управляется лаунчером"},
+        {players_file("totem_korvash.zip", pack), Kind::ResourcePack, "используйте кнопку «Установить»"},
+        {players_file("copperline_coin_pack.zip", pack), Kind::ResourcePack, "управляется сборкой или лаунчером"},
+        {players_file("server.zip", make_shader_pack("mine")), Kind::ShaderPack, "управляется сборкой или лаунчером"},
+        {players_file("next.jar", mod), Kind::Mod, "управляется сборкой или лаунчером"},
+        {players_file("Wayfarer-Lib-2.0.jar", mod), Kind::Mod, "Сначала удалите управляемое дополнение"},
+        {players_file("stranger.jar", mod), Kind::Mod, "Нельзя заменить JAR"},
+        {players_file("loud.zip", pack), Kind::ResourcePack, "Переименуйте его"},
+        {players_file("pack.zip", pack), Kind::ShaderPack, "Выберите ZIP шейдера"},
+        {dir / "downloads/huge.zip", Kind::ResourcePack, "до 256 МБ"},
+        {dir / "link.zip", Kind::ResourcePack, "Ссылки и точки"},
+    };
+    for (const auto& [path, kind, message] : cases)
+        EXPECT_THAT(run(ImportZip{path, kind, true}), HasSubstr(message)) << path;
+    EXPECT_EQ(run(ImportForEntry{"totem-korvash", dir / "downloads/pack.zip"}), "Выберите доступный элемент каталога.");
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(Importing, NothingIsWrittenWithoutTheLockOrThroughALink) {
+    const ImportZip request{players_file("a.zip", make_shader_pack("a")), Kind::ShaderPack};
+    auto lock = must(game::install::lock(store));
+    EXPECT_TRUE(failed(execute(store, request), ErrorKind::Busy));
+    lock.close();
+
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", in_game("shaderpacks"));
+    EXPECT_THAT(run(request), HasSubstr("Ссылки и точки"));
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+}
+
+TEST_F(Importing, AModStaysThePlayersOnlyWhileItIsUnchanged) {
+    EXPECT_THAT(run(ImportZip{players_file("Mine.jar", make_mod("one")), Kind::Mod}), HasSubstr("Мод установлен. "));
+    EXPECT_THAT(run(ImportZip{players_file("mine.jar", make_mod("two")), Kind::Mod, true}),
+                HasSubstr("Мод установлен. "));
+    EXPECT_TRUE(item("mods:mine.jar").removable);
+
+    write_file(in_game("mods/Mine.jar"), "patched by hand");
+    EXPECT_THAT(run(ImportZip{players_file("mine.jar", make_mod("three")), Kind::Mod, true}),
+                HasSubstr("Нельзя заменить JAR"));
+    EXPECT_THROW(item("mods:mine.jar"), std::out_of_range);
+}
+
+TEST_F(Importing, AModThatCannotBeRecordedIsTakenBack) {
+    write_file(in_profile("appearance-user-mods.json"),
+               json::compact(json::Object{{"other.jar", std::string(5000, 'a')}}));
+    must(execute(store, ImportZip{players_file("old.jar", make_mod("old")), Kind::Mod}));
+    const Files before = state();
+
+    const support::FileSizeLimit limit(4000);
+    for (const char* name : {"old.jar", "new.jar"}) {
+        EXPECT_TRUE(
+            failed(execute(store, ImportZip{players_file(name, make_mod("new")), Kind::Mod, true}), ErrorKind::Io));
+        EXPECT_EQ(state(), before) << name;
+    }
+}
+
+TEST_F(Importing, AReplacementThatCannotBeSavedIsNotMade) {
+    write_file(in_game("shaderpacks/a.zip"), std::string(5000, 'x'));
+    const Files before = state();
+
+    const support::FileSizeLimit limit(4000);
+    EXPECT_TRUE(failed(execute(store, ImportZip{players_file("a.zip", make_shader_pack("a")), Kind::ShaderPack, true}),
+                       ErrorKind::Io));
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(Importing, AFileForAnEntryTakesItsNameAndIsUndoneWhenTheManifestFails) {
+    EXPECT_EQ(run(ImportForEntry{"mossy-stone", players_file("download (1).zip", make_resource_pack("old"))}),
+              "ZIP установлен.");
+    EXPECT_THAT(names_in("resourcepacks"), ElementsAre("Mossy_Stone.zip"));
+    write_file(in_profile("appearance.json"), "{");
+    const Files before = state();
+
+    const fs::path newer = players_file("newer.zip", make_resource_pack("new"));
+    for (const char* id : {"mossy-stone", "featherweight"}) {
+        EXPECT_THAT(run(ImportForEntry{id, newer, true}), HasSubstr("Некорректные метаданные"));
+        EXPECT_EQ(state(), before) << id;
+    }
+}
+
+} // namespace
+} // namespace appearance

@@ -1,0 +1,100 @@
+#include "sandbox/services/addon_catalog.h"
+#include "support/window/harness.h"
+#include "ui/core/convert.h"
+
+#include <QQmlComponent>
+#include <QSignalSpy>
+
+namespace ui {
+namespace {
+
+namespace fs = std::filesystem;
+using Page = ShellModel::Page;
+
+class AddonsModel : public support::WindowTest {
+protected:
+    void SetUp() override {
+        box.serve(server.addon("featherweight").picture_url(), "\x89PNG\r\n\x1a\n and nothing else");
+        box.set_variable("TAVREL_GAME_ROOT", dir / "client");
+        box.enter();
+        start();
+        launcher().shell.navigate(Page::Appearance);
+        ASSERT_TRUE(idle());
+    }
+
+    AppearanceModel& model() { return launcher().appearance; }
+    const std::vector<AppearanceItem>& rows() { return model().appearance_items()->rows(); }
+    bool idle() {
+        return wait_until([&] { return !model().busy(); });
+    }
+
+    /// The value of a QML expression in the launcher's own engine.
+    QVariant evaluate(const QByteArray& expression) {
+        QQmlComponent component(qmlEngine(&window()));
+        component.setData("import QtQuick; import Tavrel\nItem { property var value: " + expression + " }", {});
+        const std::unique_ptr<QObject> object(component.create());
+        return object ? object->property("value") : component.errorString();
+    }
+
+    support::TempDir dir;
+    sandbox::Sandbox box;
+    sandbox::AddonCatalog& server = box.add<sandbox::AddonCatalog>();
+};
+
+TEST_F(AddonsModel, PublishesCardsWithThePicturesThatDecode) {
+    ASSERT_EQ(rows().size(), 7);
+    EXPECT_EQ(rows()[1].title, "Замшелый камень");
+    EXPECT_EQ(rows()[1].author, "Автор: Ильмар");
+    EXPECT_EQ(rows()[4].id, "featherweight");
+    EXPECT_TRUE(rows()[4].image.isEmpty());
+    EXPECT_EQ(rows().back(), AppearanceItem{.upload = true});
+    EXPECT_EQ(evaluate("picture.implicitWidth; Image { id: picture; source: '" + rows()[1].image.toEncoded() + "' }"),
+              160);
+
+    model().set_appearance_search("фанари");
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rows()[0].id, "warm-lanterns");
+}
+
+TEST_F(AddonsModel, SelectingChangesOneRowInPlace) {
+    const QSignalSpy resets(model().appearance_items(), &CardList::modelReset);
+    const QSignalSpy changes(model().appearance_items(), &CardList::dataChanged);
+    model().appearance_action("select", "mossy-stone");
+
+    EXPECT_TRUE(rows()[1].selected);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(evaluate("Appearance.appearance_allowed.install === true && Appearance.appearance_filters.vr === false"),
+              true);
+}
+
+TEST_F(AddonsModel, AFailedInstallOpensTheNotice) {
+    box.inject(server.addon("mossy-stone").files[0].url(), sandbox::fault::Status{500});
+    model().appearance_action("select", "mossy-stone");
+    model().appearance_action("apply-selection", "install");
+    ASSERT_TRUE(idle());
+
+    EXPECT_EQ(launcher().shell.dialog_title(), "Установка дополнений");
+    EXPECT_EQ(launcher().shell.status_text(), model().appearance_status());
+}
+
+TEST_F(AddonsModel, TakesTheOpenTabsFilesAndImportsThemOnceNoQuestionIsOpen) {
+    support::write_file(dir / "Mine.JAR", sandbox::make_mod("mine"));
+    const QString jar = to_qt((dir / "Mine.JAR").native());
+    EXPECT_FALSE(model().accepts_files({jar}));
+    model().appearance_action("category", "mods");
+    EXPECT_TRUE(model().accepts_files({jar}));
+
+    model().set_appearance_remove_confirm(true);
+    model().appearance_import({"/pack.zip", jar});
+    EXPECT_EQ(launcher().shell.notice_text(), "На эту вкладку можно перетащить только JAR-файл.");
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(model().appearance_imports_waiting());
+
+    launcher().shell.navigate(Page::Home);
+    EXPECT_TRUE(wait_until([&] { return !model().appearance_imports_waiting() && !model().busy(); }));
+    EXPECT_TRUE(fs::exists(dir / "client/profiles/main/game/mods/Mine.jar"));
+}
+
+} // namespace
+} // namespace ui
