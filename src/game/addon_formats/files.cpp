@@ -35,7 +35,7 @@ Result<fs::path> absolute_without_dots(const fs::path& path) {
 Result<fs::path> checked_path(const fs::path& path) {
     if (std::any_of(path.begin(), path.end(), [](const fs::path& component) { return component == ".."; }))
         return invalid("Путь содержит переход в родительскую папку.");
-    const fs::path absolute = TRY(absolute_without_dots(path));
+    fs::path absolute = TRY(absolute_without_dots(path));
 
     fs::path prefix;
     for (const fs::path& component : absolute) {

@@ -78,7 +78,7 @@ std::string unescape_property(std::string_view escaped) {
                 return {};
             std::uint16_t unit = 0;
             std::from_chars(digits.data(), digits.data() + digits.size(), unit, 16);
-            units += unit;
+            units += static_cast<char16_t>(unit);
             i += digits.size();
         }
     }

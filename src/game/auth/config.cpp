@@ -90,12 +90,12 @@ Result<Config> Config::load() {
     if (std::getenv(path_variable))
         return read_config(file);
 
-    const Config current = built_in();
+    Config current = built_in();
     if (!metadata) {
         TRY(current.validate());
         return current;
     }
-    const Config stored = TRY(read_config(file));
+    Config stored = TRY(read_config(file));
     if (!current.is_official() || !is_outdated(stored, current))
         return stored;
     TRY(files::write_json(file, current));

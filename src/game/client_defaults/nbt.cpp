@@ -137,7 +137,7 @@ std::string from_modified_utf8(std::string_view bytes) {
         if (byte >> 6 == 0b10 && !units.empty())
             units.back() = units.back() << 6 | (byte & 0x3F);
         else
-            units += byte < 0x80 ? byte : byte & (byte < 0xE0 ? 0x1F : 0x0F);
+            units += static_cast<char16_t>(byte < 0x80 ? byte : byte & (byte < 0xE0 ? 0x1F : 0x0F));
     }
     return base::text::from_utf16(units);
 }

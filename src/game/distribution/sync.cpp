@@ -184,7 +184,7 @@ private:
         TRY(download_files(candidate.manifest, cache));
         const pack::Manifest manifest = candidate.manifest.client_manifest();
         TRY(check_archives(manifest, cache));
-        const fs::path manifest_file = cache / "auto-manifest.json";
+        fs::path manifest_file = cache / "auto-manifest.json";
         TRY(files::write_json(manifest_file, manifest));
         return manifest_file;
     }

@@ -192,7 +192,7 @@ private:
 
     /// The file's entry in the pack cache, verified.
     Result<fs::path> cached(const PackFile& file) const {
-        const fs::path path = TRY(files::safe_join(cache_dir_, file.sha256));
+        fs::path path = TRY(files::safe_join(cache_dir_, file.sha256));
         if (!TRY(holds(path, file, cancel_)))
             return fail(ErrorKind::Integrity, "Повреждён кэш сборки; повторите восстановление.");
         return path;
