@@ -17,6 +17,7 @@ Launcher::Launcher(const std::filesystem::path& data_dir)
     , auth(shell, auth::configured_base())
     , profile(shell, auth)
     , appearance(shell)
+    , game(shell, settings, auth.game_account(), deployment::manifest_url)
 // clang-format on
 {
     connect_models();
@@ -35,6 +36,7 @@ void Launcher::provide_models() {
     auth.provide_to(engine_);
     profile.provide_to(engine_);
     appearance.provide_with_pictures_to(engine_);
+    game.provide_to(engine_);
 }
 
 std::expected<void, std::string> Launcher::open_window() {
@@ -58,7 +60,7 @@ void Launcher::add_status_item() {
     status_item_.emplace(StatusItem::Actions{
         .show_window = [this] { shell.show_window(); },
         .open_settings = [this] { shell.open_settings(); },
-        .open_game_folder = [] {},
+        .open_game_folder = [this] { game.open_game_folder(); },
         .quit = [this] { shell.close_launcher(); },
     });
 }

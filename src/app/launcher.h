@@ -6,6 +6,7 @@
 #include "ui/auth/auth_model.h"
 #include "ui/chrome/frameless_window.h"
 #include "ui/chrome/shell_model.h"
+#include "ui/home/game_model.h"
 #include "ui/profile/profile_model.h"
 #include "ui/settings/settings_model.h"
 
@@ -34,6 +35,7 @@ public:
     ui::SettingsModel settings;
     ui::AuthModel auth;
     ui::ProfileModel profile;
+    ui::GameModel game;
     ui::AppearanceModel appearance;
 
     /// Both exist once the window is open.

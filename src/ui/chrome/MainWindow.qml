@@ -32,6 +32,8 @@ FramelessWindow {
     Loader {
         objectName: "backdrop"
         anchors.fill: parent
+        visible: window.shows(Shell.Page.Home) || (!Shell.signed_in && !Shell.settings_over_auth)
+        source: "../home/Backdrop.qml"
     }
 
     TitleStrip {
@@ -65,6 +67,7 @@ FramelessWindow {
             objectName: "home_page"
             anchors.fill: parent
             active: window.shows(Shell.Page.Home)
+            source: "../home/HomePage.qml"
         }
 
         Loader {
@@ -113,6 +116,8 @@ FramelessWindow {
     Loader {
         objectName: "install_folder"
         anchors.fill: parent
+        active: Game.install_folder_visible && Shell.signed_in
+        source: "../home/InstallFolderChooser.qml"
     }
 
     Loader {
