@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/launcher.h"
+#include "sandbox/services/modpack.h"
 #include "support/files.h"
 
 #include <QImage>

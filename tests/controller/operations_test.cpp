@@ -1,0 +1,182 @@
+#include "controller/completion.h"
+
+#include "base/deployment.h"
+#include "base/text.h"
+#include "sandbox/services/modpack.h"
+#include "support/game/client.h"
+#include "support/results.h"
+
+namespace {
+
+using namespace game::controller;
+using namespace support;
+using Kind = Operation::Kind;
+using testing::HasSubstr;
+using testing::Optional;
+
+class SignedOut : public game::auth::Account {
+    std::expected<json::Value, game::auth::AccountError> game_request(game::auth::Request, std::stop_token) override {
+        return std::unexpected(game::auth::AccountError{"tavrel_session_required", "Войдите в лаунчер.", true});
+    }
+};
+
+/// Runs operations one after another, as the controller's thread does.
+class Operations : public testing::Test {
+protected:
+    Completion run(const Operation& operation, const game::Cancel& cancel = {}) {
+        const auto result = run_operation(operation, context, cancel, ignore_progress);
+        auto completion = conclude({operation, standing}, result, context, false);
+        standing = completion.standing;
+        return completion;
+    }
+
+    void install() {
+        const auto completion = run({Kind::Install});
+        ASSERT_EQ(standing.state, State::Ready) << completion.message.value_or("");
+    }
+
+    /// The fields of the newest record of a stage.
+    json::Value logged(std::string_view stage) {
+        const auto log = read_file(context.store->logs_dir() / "launcher-diagnostics.jsonl");
+        json::Value fields;
+        for (const auto line : base::text::split(base::text::trim(log), '\n')) {
+            if (const auto record = must(json::parse(line)); record["stage"] == stage)
+                fields = record["fields"];
+        }
+        return fields;
+    }
+
+    Client client;
+    sandbox::Modpack& modpack = client.box.add<sandbox::Modpack>();
+    SignedOut account;
+    Context context{account, std::string(deployment::manifest_url)};
+    Standing standing;
+};
+
+TEST_F(Operations, AnEmptyFolderBecomesAClientThatKeepsUpWithThePack) {
+    const auto booted = run({Kind::Boot});
+    EXPECT_EQ(standing, (Standing{State::NotInstalled, "Клиент не установлен"}));
+    EXPECT_EQ(booted.needs_install_folder, true);
+    EXPECT_THAT(booted.pack_status, Optional(HasSubstr("Подготовлена сборка 1.0.0")));
+
+    // The pack pins the loader, whatever the repository has since released.
+    client.loader.release("21.1.300");
+    EXPECT_EQ(run({Kind::Install}).needs_install_folder, false);
+    EXPECT_EQ(standing, (Standing{State::Ready, "Сборка 1.0.0 · Minecraft 1.21.1 · NeoForge 21.1.266"}));
+    EXPECT_TRUE(fs::exists(client.manager.game_dir() / "servers.dat"));
+
+    modpack.publish(sandbox::Modpack::next_release());
+    run({Kind::PackPoll});
+    EXPECT_THAT(standing.status, HasSubstr("Сборка 1.1.0 · "));
+
+    client.box.inject(deployment::manifest_url, sandbox::fault::Status{503});
+    run({Kind::Boot});
+    EXPECT_EQ(standing.state, State::Ready);
+    EXPECT_THAT(standing.status, testing::StartsWith("Сервер обновлений недоступен"));
+}
+
+TEST_F(Operations, DamageIsNamedAndARepairMendsItWithoutTouchingWorlds) {
+    install();
+    const auto installation = must(client.manager.load()).installation.value();
+    const auto& victim = installation.assets.front();
+    write_file(client.manager.assets_dir() / victim.path, "damaged");
+    write_file(client.manager.game_dir() / "saves/world/level.dat", "mine");
+
+    const auto verified = run({Kind::Verify});
+    EXPECT_EQ(standing.state, State::Failed);
+    EXPECT_TRUE(verified.open_settings);
+    EXPECT_EQ(verified.notice_title, std::nullopt);
+    EXPECT_EQ(verified.needs_repair, true);
+    EXPECT_THAT(verified.message, Optional(HasSubstr(victim.path)));
+    EXPECT_EQ(logged("ui.route")["reason"], "managed_files_failed");
+
+    EXPECT_EQ(run({Kind::Repair}).message, "Клиент восстановлен. Миры и личные файлы сохранены.");
+    EXPECT_EQ(run({Kind::Verify}).message, "Все управляемые игровые файлы прошли проверку.");
+    EXPECT_EQ(read_file(client.manager.game_dir() / "saves/world/level.dat"), "mine");
+}
+
+TEST_F(Operations, WithoutAPackAnUpdateIsOfferedAndThenInstalled) {
+    context.manifest_url.clear();
+    install();
+    EXPECT_THAT(run({Kind::Updates}).pack_status, Optional(HasSubstr("не найдено")));
+    EXPECT_EQ(standing.state, State::Ready);
+
+    client.loader.release("21.1.300");
+    run({.kind = Kind::Play, .ram_gb = 2});
+    EXPECT_EQ(logged("updates.checked")["available_neoforge"], "21.1.300");
+    EXPECT_THAT(run({Kind::Updates}).pack_status, Optional(HasSubstr("Доступно обновление: NeoForge 21.1.300.")));
+    EXPECT_EQ(standing, (Standing{State::UpdateAvailable, "Доступно обновление клиента"}));
+
+    client.loader.release("21.1.301");
+    run({Kind::Update});
+    EXPECT_EQ(standing, (Standing{State::Ready, "Minecraft 1.21.1 · NeoForge 21.1.300"}));
+    EXPECT_EQ(context.available_update, std::nullopt);
+}
+
+TEST_F(Operations, APlayThatIsRefusedOrStoppedLeavesTheClientReady) {
+    install();
+    const Standing ready = standing;
+
+    EXPECT_EQ(run({.kind = Kind::Play, .ram_gb = 2}).notice_title, "Требуется вход Tavrel");
+    EXPECT_EQ(standing, ready);
+    EXPECT_EQ(logged("updates.policy")["policy"], "pinned_pack_manifest");
+
+    const game::Cancel stopped;
+    stopped.request(game::CancelMode::Stop);
+    EXPECT_EQ(run({.kind = Kind::Play, .ram_gb = 2}, stopped).notice_title, std::nullopt);
+    EXPECT_EQ(standing, ready);
+}
+
+TEST_F(Operations, ANetworkFailureIsShownButItsAddressIsNotLogged) {
+    client.box.inject(deployment::version_manifest_url, sandbox::fault::Status{503});
+    const auto failed = run({Kind::Install});
+    EXPECT_EQ(standing, (Standing{State::Failed, "Не удалось завершить операцию"}));
+    EXPECT_THAT(failed.message, Optional(HasSubstr("503")));
+    EXPECT_EQ(logged("operation.failed")["message"], "Ошибка сети; адрес и параметры запроса не записываются.");
+}
+
+TEST_F(Operations, AFolderOrJavaThatWillNotDoChangesNothing) {
+    unsetenv("TAVREL_GAME_ROOT");
+    install();
+    const Standing ready = standing;
+    const TempDir other;
+    const auto java = must(client.manager.load()).java_override.value();
+
+    const std::pair<Operation, const char*> cases[] = {
+        {{Kind::Apply, "relative"}, "Укажите полный путь папки клиента."},
+        {{Kind::Apply, other.path(), "/bin/false"}, "Java"},
+        {{Kind::Apply, client.manager.root(), java.parent_path() / "javac"}, "Повреждены сведения об управляемой Java"},
+    };
+    for (const auto& [operation, reason] : cases) {
+        EXPECT_THAT(run(operation).message, Optional(HasSubstr(reason)));
+        EXPECT_EQ(standing, ready);
+        EXPECT_EQ(context.store->root(), client.manager.root());
+    }
+
+    EXPECT_TRUE(run({Kind::Apply, client.manager.root(), java}).succeeded);
+    EXPECT_EQ(must(client.manager.load()).java_preferred, java);
+
+    EXPECT_EQ(run({Kind::Apply, other.path()}).needs_install_folder, true);
+    EXPECT_EQ(standing.state, State::NotInstalled);
+    EXPECT_EQ(must(game::profile::Store::user()).root(), other.path());
+}
+
+TEST_F(Operations, HousekeepingReportsWithoutChangingTheStanding) {
+    standing = {State::Paused, "Установка приостановлена"};
+    write_file(client.manager.cache_dir() / ".java.tar.gz.part", std::string(3 << 19, 'x'));
+    EXPECT_THAT(run({Kind::Clean}).message, Optional(HasSubstr("1.5 МБ")));
+
+    const TempDir bin;
+    write_file(bin / "xdg-open", "#!/bin/sh\necho \"$1\" > \"$0.target\"\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    setenv("PATH", bin.path().c_str(), 1);
+    EXPECT_TRUE(run({Kind::Logs}).succeeded);
+    EXPECT_EQ(read_file(bin / "xdg-open.target"), client.manager.logs_dir().string() + "\n");
+    EXPECT_EQ(logged("shell.open.accepted")["hresult"], "0x00000000");
+
+    fs::remove(bin / "xdg-open");
+    EXPECT_TRUE(run({Kind::GameFolder}).notice_title);
+    EXPECT_EQ(standing.state, State::Paused);
+}
+
+} // namespace

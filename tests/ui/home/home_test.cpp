@@ -1,0 +1,162 @@
+#include "base/deployment.h"
+#include "sandbox/services/game_publisher.h"
+#include "sandbox/services/java_vendor.h"
+#include "sandbox/services/loader_repository.h"
+#include "sandbox/services/modpack.h"
+#include "support/results.h"
+#include "support/window/sandbox_harness.h"
+
+namespace {
+
+using namespace support;
+using State = ui::GameModel::State;
+using Action = ui::GameModel::Action;
+namespace fault = sandbox::fault;
+
+class Home : public SandboxWindowTest {
+protected:
+    void SetUp() override {
+        box.add<sandbox::GamePublisher>();
+        box.add<sandbox::LoaderRepository>();
+        box.add<sandbox::JavaVendor>();
+        sign_in();
+        ASSERT_TRUE(rests_in(State::NotInstalled));
+    }
+
+    ui::GameModel& game() { return launcher().game; }
+
+    testing::AssertionResult rests_in(State state) {
+        if (wait_until([&] { return !game().game_busy(); }) && game().game_state() == state)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << texts().join(" | ").toStdString();
+    }
+
+    void begin_install() {
+        click("Установить");
+        click("confirm_install_folder");
+    }
+
+    void install() {
+        begin_install();
+        ASSERT_TRUE(rests_in(State::Ready));
+    }
+
+    /// Starts a background check that goes no further until the sandbox releases it.
+    void hold_poll() {
+        box.inject(deployment::manifest_url, fault::Stall{}, 1);
+        game().poll_pack();
+        ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
+        ASSERT_TRUE(game().game_checking());
+    }
+
+    sandbox::Modpack& modpack = box.add<sandbox::Modpack>();
+};
+
+TEST_F(Home, TheChooserCanBeLeftAndComesBackWithTheReasonForABadFolder) {
+    click("Установить");
+    EXPECT_TRUE(appears("Выбор папки установки"));
+    EXPECT_EQ(focused(), "Изменить");
+    EXPECT_EQ(rect_of("confirm_install_folder"), QRectF(806, 384.5, 112, 40).toRect());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears("Выбор папки установки"));
+
+    const TempDir place;
+    fs::create_directory(place / "gone");
+    click("Установить");
+    answer_panel(place / "gone");
+    click("Изменить");
+    EXPECT_TRUE(appears(QString::fromStdString(place / "gone")));
+    fs::remove(place / "gone");
+    write_file(place / "gone", "a file took its place");
+
+    click("confirm_install_folder");
+    EXPECT_TRUE(rests_in(State::NotInstalled));
+    EXPECT_TRUE(game().install_folder_error().startsWith("Ошибка файлов"));
+    EXPECT_TRUE(appears(game().install_folder_error()));
+    EXPECT_FALSE(launcher().shell.dialog_open());
+    screenshot("home-chooser-error");
+}
+
+TEST_F(Home, AnInstallationCanBeStoppedOrCutShortByQuittingAndThenGoesOn) {
+    box.inject(sandbox::JavaVendor::storage_url, fault::Stall{100});
+    begin_install();
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
+    game().game_action(Action::Verify);
+    EXPECT_TRUE(appears("Дождитесь завершения текущей операции."));
+    click("Остановить");
+    EXPECT_TRUE(rests_in(State::Paused));
+    EXPECT_FALSE(launcher().shell.dialog_open());
+
+    box.clear_faults();
+    box.inject(std::string(deployment::assets_url) + "/*", fault::Stall{});
+    click("Продолжить");
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 1; }));
+    screenshot("home-installing");
+    stop();
+    box.clear_faults();
+
+    start();
+    ASSERT_TRUE(gets_signed_in());
+    click("Продолжить");
+    EXPECT_TRUE(rests_in(State::Ready));
+}
+
+TEST_F(Home, DamageOutlastsAQuietPollAndTheMainButtonRepairsIt) {
+    install();
+    const auto store = must(game::profile::Store::user());
+    write_file(store.assets_dir() / must(store.load()).installation->assets.front().path, "damaged");
+    game().game_action(Action::Verify);
+    EXPECT_TRUE(rests_in(State::Failed));
+    EXPECT_EQ(launcher().shell.current_page(), ui::ShellModel::Page::Settings);
+
+    game().poll_pack();
+    EXPECT_TRUE(rests_in(State::Failed));
+
+    click("Главная");
+    click("Повторить");
+    EXPECT_TRUE(rests_in(State::Ready));
+}
+
+TEST_F(Home, APollShowsItselfOnlyWhenItHasAPackToFetch) {
+    install();
+    const QString ready = game().game_status();
+    box.inject(deployment::manifest_url, fault::Status{404}, 1);
+    game().poll_pack();
+    EXPECT_EQ(game().game_status(), ready);
+    EXPECT_TRUE(rests_in(State::Ready));
+    EXPECT_FALSE(launcher().shell.dialog_open());
+
+    auto release = sandbox::Modpack::first_release();
+    release.version = "1.0.1";
+    release.put({"config/new.toml", "fresh = true", "preserve"});
+    modpack.publish(release);
+    box.inject(sandbox::Modpack::file_url(release, release.file("config/new.toml")), fault::Stall{}, 1);
+    game().poll_pack();
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
+    EXPECT_TRUE(appears("Остановить"));
+    EXPECT_FALSE(game().game_checking());
+    box.release();
+    EXPECT_TRUE(rests_in(State::Ready));
+    EXPECT_TRUE(game().game_status().startsWith("Сборка 1.0.1"));
+}
+
+TEST_F(Home, AFolderPickedDuringAPollWaitsItsTurn) {
+    const TempDir other;
+    const auto folder = QString::fromStdString(other.path());
+    hold_poll();
+    game().game_select_root(folder);
+    EXPECT_TRUE(appears("Операция начнётся после проверки обновлений…"));
+    box.release();
+    EXPECT_TRUE(rests_in(State::NotInstalled));
+    EXPECT_EQ(game().game_folder(), folder);
+}
+
+TEST_F(Home, ARefusedPermitIsExplainedAndPlayStaysOnOffer) {
+    install();
+    box.inject(sandbox::AccountService::address("/v1/game/permit"), fault::Drop{});
+    click("Играть");
+    EXPECT_TRUE(appears("Сервер авторизации недоступен"));
+    EXPECT_TRUE(rests_in(State::Ready));
+}
+
+} // namespace
