@@ -15,6 +15,8 @@ using sandbox::AccountService;
 /// A new player's way from the sign-in form into the game, through the window's own controls.
 class Journey : public WindowTest {
 protected:
+    Journey() : WindowTest(Outside::Inherited) {}
+
     ~Journey() override {
         if (game_ && game_->alive())
             kill(game_->pid, SIGKILL);

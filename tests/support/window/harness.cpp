@@ -91,10 +91,14 @@ void require(const testing::AssertionResult& result) {
 
 } // namespace
 
-WindowTest::WindowTest() : dragged_(std::make_unique<QMimeData>()) {
+WindowTest::WindowTest(Outside outside) : dragged_(std::make_unique<QMimeData>()) {
+    if (outside == Outside::OwnSandbox) {
+        box.enter();
+        // No account service, so that no test reaches the developer's keyring; see SandboxWindowTest.
+        setenv("TAVREL_AUTH_URL", "", 1);
+    }
     setenv("HOME", home_.path().c_str(), 1);
-    // No account service, so that no test reaches the developer's keyring; see SandboxWindowTest.
-    setenv("TAVREL_AUTH_URL", "", 1);
+    unsetenv("TAVREL_GAME_ROOT");
     qInstallMessageHandler(fail_on_qml_warning);
 }
 
@@ -117,6 +121,10 @@ void WindowTest::start() {
     require(testing::AssertionResult(wait_until([&] { return window().isExposed(); })) << "no window appeared");
     window().requestActivate();
     require(testing::AssertionResult(wait_until([&] { return window().isActive(); })) << "the window has no focus");
+
+    const auto& game = launcher_->game;
+    const auto booted = [&] { return !game.game_busy() || game.game_state() == ui::GameModel::State::Running; };
+    require(testing::AssertionResult(wait_until(booted)) << "the client's state stays unknown");
     settle();
 }
 

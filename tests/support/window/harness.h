@@ -2,6 +2,7 @@
 
 #include "app/launcher.h"
 #include "sandbox/services/modpack.h"
+#include "sandbox/services/modpack.h"
 #include "support/files.h"
 
 #include <QImage>
@@ -33,12 +34,16 @@ class Browser;
 /// and so fails the test. So does any warning from QML.
 class WindowTest : public testing::Test {
 protected:
-    WindowTest();
+    /// Where the launcher's requests go: to `box`, or to the tavrel-sandbox that runs this program.
+    enum class Outside { OwnSandbox, Inherited };
+
+    explicit WindowTest(Outside outside = Outside::OwnSandbox);
     ~WindowTest() override;
     /// Stops the launcher while the members of derived fixtures still exist.
     void TearDown() override { stop(); }
 
-    /// Starts the launcher, or starts it again on the same files, and waits until its window has the keyboard.
+    /// Starts the launcher, or starts it again on the same files, and waits until its window has the keyboard
+    /// and it knows how the client stands.
     void start();
     void stop();
     bool is_running() const { return launcher_ != nullptr; }
@@ -102,6 +107,11 @@ protected:
     void answer_panel(std::optional<fs::path> path);
     /// The title of the panel answered last.
     QString panel_title() const { return panel_title_; }
+
+    /// Add other services before the first start.
+    sandbox::Sandbox box;
+    /// Every start of the launcher asks for the modpack.
+    sandbox::Modpack& modpack = box.add<sandbox::Modpack>();
 
 private:
     QPoint reach(const QString& name);

@@ -7,7 +7,6 @@ namespace support {
 
 SandboxWindowTest::SandboxWindowTest() {
     box.add<sandbox::GameAuthService>(accounts);
-    box.enter();
     sandbox::Keyring::use_in_this_process();
     unsetenv("TAVREL_AUTH_URL");
 }

@@ -18,7 +18,6 @@ protected:
     /// Waits for the main view, as after a restart with a stored session.
     [[nodiscard]] testing::AssertionResult gets_signed_in();
 
-    sandbox::Sandbox box;
     sandbox::AccountService& accounts = box.add<sandbox::AccountService>();
 };
 

@@ -2,7 +2,6 @@
 #include "sandbox/services/game_publisher.h"
 #include "sandbox/services/java_vendor.h"
 #include "sandbox/services/loader_repository.h"
-#include "sandbox/services/modpack.h"
 #include "support/results.h"
 #include "support/window/sandbox_harness.h"
 
@@ -48,8 +47,6 @@ protected:
         ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
         ASSERT_TRUE(game().game_checking());
     }
-
-    sandbox::Modpack& modpack = box.add<sandbox::Modpack>();
 };
 
 TEST_F(Home, TheChooserCanBeLeftAndComesBackWithTheReasonForABadFolder) {
