@@ -2,7 +2,6 @@
 
 #include "app/launcher.h"
 #include "sandbox/services/modpack.h"
-#include "sandbox/services/modpack.h"
 #include "support/files.h"
 
 #include <QImage>
