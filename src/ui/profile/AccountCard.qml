@@ -10,7 +10,7 @@ ProfileCard {
         y: 16
         width: 56
         height: 56
-        face: Profile.profile_skin_head
+        profile: Profile
 
         Accessible.role: Accessible.Graphic
     }
@@ -86,12 +86,18 @@ ProfileCard {
     DetailRow {
         y: 100
         caption: "Tavrel ID"
+        // An input cannot elide, so it shows its own text only while it has the focus.
+        value: id_input.activeFocus ? "" : Auth.account_id
 
         LineInput {
+            id: id_input
+
             anchors.fill: parent
             readOnly: true
+            autoScroll: activeFocus
             text: Auth.account_id
             font.pixelSize: 12
+            color: activeFocus ? Theme.text : "transparent"
 
             // Assistive technology can set the text of even a read-only input.
             onTextChanged: {

@@ -4,15 +4,15 @@
 
 namespace ui {
 
-Avatar::Avatar(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    connect(this, &Avatar::face_changed, this, [this] { update(); });
+void Avatar::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    connect(profile_, &ProfileModel::profile_skin_head_changed, this, [this] { update(); });
 }
 
 void Avatar::paint(QPainter* painter) {
-    if (face_.isNull())
-        return;
-    QBrush brush(face_);
-    brush.setTransform(QTransform::fromScale(width() / face_.width(), height() / face_.height()));
+    const QImage& face = profile_->profile_skin_head();
+    QBrush brush(face);
+    brush.setTransform(QTransform::fromScale(width() / face.width(), height() / face.height()));
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);

@@ -1,26 +1,27 @@
 #pragma once
 
-#include <QImage>
+#include "ui/profile/profile_model.h"
+
 #include <QQuickPaintedItem>
 
 namespace ui {
 
-/// A skin's face, enlarged with hard pixel edges, in a rounded frame.
+/// The face of the skin that `profile` shows, enlarged with hard pixel edges, in a rounded frame.
 class Avatar : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage face MEMBER face_ NOTIFY face_changed FINAL)
+    Q_PROPERTY(ui::ProfileModel* profile MEMBER profile_ REQUIRED FINAL)
 
 public:
-    explicit Avatar(QQuickItem* parent = nullptr);
+    using QQuickPaintedItem::QQuickPaintedItem;
 
     void paint(QPainter* painter) override;
 
-Q_SIGNALS:
-    void face_changed();
+protected:
+    void componentComplete() override;
 
 private:
-    QImage face_;
+    ProfileModel* profile_ = nullptr;
 };
 
 } // namespace ui

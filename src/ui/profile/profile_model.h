@@ -18,7 +18,7 @@ class ShellModel;
 
 /// The profile page: the skin and its 3D view, the nickname editor and the confirmations. The account's own details
 /// are in `AuthModel`.
-class ProfileModel : public ViewModel {
+class ProfileModel : public ui::ViewModel {
     Q_OBJECT
     MODEL_SINGLETON(ProfileModel, Profile)
 
