@@ -16,8 +16,8 @@ Launcher::Launcher(const std::filesystem::path& data_dir)
     , settings(data_dir / "settings.json")
     , auth(shell, auth::configured_base())
     , profile(shell, auth)
-    , appearance(shell)
     , game(shell, settings, auth.game_account(), deployment::manifest_url)
+    , appearance(shell)
 // clang-format on
 {
     connect_models();
