@@ -27,6 +27,10 @@ Launcher::Launcher(const std::filesystem::path& data_dir)
 /// A model calls only those made before it. What must flow the other way is connected here.
 void Launcher::connect_models() {
     QObject::connect(&shell, &ui::ShellModel::quit_requested, [] { QCoreApplication::exit(); });
+
+    appearance.follow_game(game);
+    QObject::connect(&appearance, &ui::AppearanceModel::appearance_busy_changed, &game,
+                     [this] { game.set_appearance_busy(appearance.appearance_busy()); });
 }
 
 void Launcher::provide_models() {
@@ -35,8 +39,8 @@ void Launcher::provide_models() {
     settings.provide_to(engine_);
     auth.provide_to(engine_);
     profile.provide_to(engine_);
-    appearance.provide_with_pictures_to(engine_);
     game.provide_to(engine_);
+    appearance.provide_with_pictures_to(engine_);
 }
 
 std::expected<void, std::string> Launcher::open_window() {

@@ -3,6 +3,7 @@
 #include "platform/choose_path.h"
 #include "ui/chrome/shell_model.h"
 #include "ui/core/convert.h"
+#include "ui/home/game_model.h"
 
 #include <QTimer>
 
@@ -32,6 +33,25 @@ void AppearanceModel::follow_shell() {
         connect(&shell_, left, this, [this] { set_appearance_remove_confirm(false); });
 }
 
+void AppearanceModel::follow_game(const GameModel& game) {
+    const auto update = [this, &game] {
+        game_folder_ = game.game_folder();
+        // A quiet check for updates leaves the page usable.
+        game_folder_in_use_ =
+            (game.game_busy() && !game.game_checking()) || game.game_state() == GameModel::State::Running;
+        publish_state();
+    };
+    for (const auto changed : {&GameModel::game_folder_changed, &GameModel::game_busy_changed,
+                               &GameModel::game_checking_changed, &GameModel::game_state_changed})
+        connect(&game, changed, this, update);
+    update();
+
+    connect(&game, &GameModel::appearance_refresh_requested, this, [this] {
+        if (shell_.current_page() == ShellModel::Page::Appearance)
+            controller_.refresh_if_idle();
+    });
+}
+
 void AppearanceModel::provide_with_pictures_to(QQmlEngine& engine) {
     provide_to(engine);
     pictures_.provide_to(engine);
@@ -53,12 +73,6 @@ void AppearanceModel::appearance_import(const QStringList& paths) {
             shell_.set_notice_text(appearance_mods() ? "На эту вкладку можно перетащить только JAR-файл."
                                                      : "На эту вкладку можно перетащить только ZIP-файл.");
     }
-}
-
-void AppearanceModel::set_game_folder(const QString& folder, bool in_use) {
-    game_folder_ = folder;
-    game_folder_in_use_ = in_use;
-    publish_state();
 }
 
 bool AppearanceModel::accepts_file(const QString& path) const {

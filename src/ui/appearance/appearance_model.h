@@ -7,6 +7,7 @@
 
 namespace ui {
 
+class GameModel;
 class ShellModel;
 
 /// The states of the view switch (`installed`) and of the filter chips.
@@ -61,6 +62,9 @@ class AppearanceModel : public ui::ViewModel, private appearance::Host {
 public:
     explicit AppearanceModel(ShellModel& shell);
 
+    /// From now on gives way to the game and its operations, and lists the add-ons anew when one of those ends.
+    void follow_game(const GameModel& game);
+
     /// Also lets `engine` find the cards' pictures.
     void provide_with_pictures_to(QQmlEngine& engine);
 
@@ -72,12 +76,6 @@ public:
     Q_INVOKABLE bool accepts_files(const QStringList& paths) const;
     /// Imports the files of that type in their order. If there are others, the notice bar says which type it is.
     Q_INVOKABLE void appearance_import(const QStringList& paths);
-
-    /// Tells which game folder the player sees, and whether the game or an operation on it is using that folder.
-    void set_game_folder(const QString& folder, bool in_use);
-
-    /// A game operation has ended, and may have changed the folders.
-    void refresh_after_operation() { controller_.refresh_if_idle(); }
 
 private:
     void follow_shell();

@@ -1,3 +1,4 @@
+#include "base/deployment.h"
 #include "sandbox/services/addon_catalog.h"
 #include "support/window/harness.h"
 #include "ui/core/convert.h"
@@ -15,8 +16,6 @@ class AddonsModel : public support::WindowTest {
 protected:
     void SetUp() override {
         box.serve(server.addon("featherweight").picture_url(), "\x89PNG\r\n\x1a\n and nothing else");
-        box.set_variable("TAVREL_GAME_ROOT", dir / "client");
-        box.enter();
         start();
         launcher().shell.navigate(Page::Appearance);
         ASSERT_TRUE(idle());
@@ -24,6 +23,7 @@ protected:
 
     AppearanceModel& model() { return launcher().appearance; }
     const std::vector<AppearanceItem>& rows() { return model().appearance_items()->rows(); }
+    fs::path game_dir() { return to_path(launcher().game.game_folder()) / "profiles/main/game"; }
     bool idle() {
         return wait_until([&] { return !model().busy(); });
     }
@@ -37,7 +37,6 @@ protected:
     }
 
     support::TempDir dir;
-    sandbox::Sandbox box;
     sandbox::AddonCatalog& server = box.add<sandbox::AddonCatalog>();
 };
 
@@ -93,7 +92,28 @@ TEST_F(AddonsModel, TakesTheOpenTabsFilesAndImportsThemOnceNoQuestionIsOpen) {
 
     launcher().shell.navigate(Page::Home);
     EXPECT_TRUE(wait_until([&] { return !model().appearance_imports_waiting() && !model().busy(); }));
-    EXPECT_TRUE(fs::exists(dir / "client/profiles/main/game/mods/Mine.jar"));
+    EXPECT_TRUE(fs::exists(game_dir() / "mods/Mine.jar"));
+}
+
+TEST_F(AddonsModel, GivesWayToGameOperationsButNotToAQuietCheck) {
+    GameModel& game = launcher().game;
+    model().appearance_action("catalog-view", "installed");
+    box.inject(deployment::manifest_url, sandbox::fault::Stall{}, 1);
+    game.poll_pack();
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
+    EXPECT_FALSE(model().busy());
+
+    support::write_file(game_dir() / "resourcepacks/Late.zip", "");
+    box.release();
+    ASSERT_TRUE(wait_until([&] { return rows().size() == 2; }));
+    ASSERT_TRUE(idle());
+
+    model().appearance_action("refresh");
+    game.game_action(GameModel::Action::Clean);
+    EXPECT_FALSE(game.game_busy());
+    ASSERT_TRUE(idle());
+    game.game_action(GameModel::Action::Clean);
+    EXPECT_TRUE(model().busy() && !model().appearance_busy());
 }
 
 } // namespace
