@@ -30,7 +30,7 @@ public:
 };
 
 /// The account forms and the signed-in account. It owns the account thread and starts by checking the stored session.
-class AuthModel : public ViewModel {
+class AuthModel : public ui::ViewModel {
     Q_OBJECT
     MODEL_SINGLETON(AuthModel, Auth)
 

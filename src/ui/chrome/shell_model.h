@@ -10,7 +10,7 @@
 namespace ui {
 
 /// What all pages share: navigation, notices, links, and the requests to show, hide and close the window.
-class ShellModel : public ViewModel {
+class ShellModel : public ui::ViewModel {
     Q_OBJECT
     MODEL_SINGLETON(ShellModel, Shell)
 

@@ -1,5 +1,6 @@
 #include "ui/core/engine.h"
 
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/icon_provider.h"
 
 #include <QFontDatabase>
@@ -39,6 +40,7 @@ void install_font() {
 void prepare_toolkit() {
     select_renderer();
     install_font();
+    install_accessibility();
     // macOS would otherwise let Tab reach text fields only.
     QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
 }

@@ -4,7 +4,8 @@ class QQmlEngine;
 
 namespace ui {
 
-/// Selects the renderer and the font for the whole process. Call it once the application exists, before any window.
+/// Sets up the renderer, the font and accessibility for the whole process. Call it once the application exists, before
+/// any window.
 void prepare_toolkit();
 
 /// Lets `engine` find the module Tavrel and its icons.

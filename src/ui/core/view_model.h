@@ -15,7 +15,7 @@ namespace ui {
 
 /// The state of one area of the window. `Launcher` owns it, QML sees it as a singleton, and it lives on the UI thread:
 ///
-///     class NewsModel : public ViewModel {
+///     class NewsModel : public ui::ViewModel {
 ///         Q_OBJECT
 ///         MODEL_SINGLETON(NewsModel, News)
 ///         MODEL_PROPERTY(bool, news_loading, false)
@@ -24,6 +24,8 @@ namespace ui {
 ///         explicit NewsModel(ShellModel& shell);
 ///         Q_INVOKABLE void reload_news();
 ///     };
+///
+/// The base is named with its namespace, or qmllint does not find it.
 class ViewModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS

@@ -99,14 +99,7 @@ ProfileCard {
             font.pixelSize: 12
             color: activeFocus ? Theme.text : "transparent"
 
-            // Assistive technology can set the text of even a read-only input.
-            onTextChanged: {
-                if (text !== Auth.account_id)
-                    text = Qt.binding(() => Auth.account_id);
-            }
-
             Accessible.name: "Постоянный Tavrel ID"
-            Accessible.readOnly: true
         }
     }
 

@@ -11,7 +11,7 @@
 namespace ui {
 
 /// Owns the launcher's settings. Every change shows at once and is saved in the background.
-class SettingsModel : public ViewModel {
+class SettingsModel : public ui::ViewModel {
     Q_OBJECT
     MODEL_SINGLETON(SettingsModel, Settings)
 

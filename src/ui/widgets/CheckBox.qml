@@ -29,10 +29,6 @@ Pressable {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: ticked
-    Accessible.onToggleAction: {
-        if (enabled)
-            row.clicked();
-    }
 
     Rectangle {
         id: box

@@ -1,5 +1,4 @@
 import QtQuick
-import Tavrel
 
 // assets/icons/<name>.svg, drawn sharp at any size.
 Image {
@@ -10,8 +9,9 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(width, height)
-    source: "image://icon/" + name + "/" + tint.toString().slice(1)
+    sourceSize.width: size
+    sourceSize.height: size
+    source: name === "" ? "" : "image://icon/" + name + "/" + tint.toString().slice(1)
 
     Accessible.role: Accessible.Graphic
 }

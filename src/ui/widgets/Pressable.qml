@@ -1,5 +1,4 @@
 import QtQuick
-import Tavrel
 
 // The behaviour of every button, link and check box, without a look. A click leaves the keyboard focus where it is.
 Item {
@@ -46,12 +45,8 @@ Item {
         }
     }
 
+    // The states and the default action are in accessibility.cpp.
     Accessible.role: Accessible.Button
-    Accessible.focusable: enabled
-    Accessible.onPressAction: {
-        if (enabled)
-            control.clicked();
-    }
 
     MouseArea {
         id: area

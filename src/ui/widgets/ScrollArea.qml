@@ -1,5 +1,4 @@
 import QtQuick
-import Tavrel
 
 // Scrolls its content vertically, without a bar, and keeps the control that has the keyboard focus in view.
 // The owner sets contentHeight.

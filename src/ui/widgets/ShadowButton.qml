@@ -66,13 +66,11 @@ Pressable {
         color: !button.enabled ? button.disabled_text_color : button.lit ? button.lit_text_color : button.text_color
     }
 
-    Loader {
+    Icon {
         anchors.centerIn: parent
-        active: button.icon !== ""
-        sourceComponent: Icon {
-            name: button.icon
-            size: button.icon_size
-            tint: button.lit ? "white" : "transparent"
-        }
+        visible: name !== ""
+        name: button.icon
+        size: button.icon_size
+        tint: button.lit ? "white" : "transparent"
     }
 }
