@@ -1,0 +1,251 @@
+#include "support/window/sandbox_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sandbox::AccountService;
+using Screen = ui::AuthModel::Screen;
+using testing::Contains;
+using testing::Not;
+namespace fault = sandbox::fault;
+
+constexpr auto email = AccountService::player_email;
+constexpr auto new_email = "new@tavrelholm.example";
+constexpr auto new_password = "новый пароль";
+
+class AccountForms : public support::SandboxWindowTest {
+protected:
+    ui::AuthModel& auth() { return launcher().auth; }
+    qreal form_height() { return rect_of("auth_form").height(); }
+    QString mailed_code(const char* address) { return QString::fromStdString(accounts.mailed_code(address)); }
+    std::size_t requests(std::string_view path) { return box.requests(AccountService::address(path)).size(); }
+
+    void open_registration() {
+        start();
+        click("Зарегистрироваться");
+        ASSERT_TRUE(appears("Регистрация"));
+    }
+
+    void fill_registration(const QString& nickname) {
+        type("Ваш никнейм", nickname);
+        type("Логин (email)", new_email);
+        type("Пароль", new_password);
+        type("Повторите пароль", new_password);
+    }
+
+    void accept_terms() { click("Я принимаю условия Пользовательского соглашения"); }
+
+    /// Holds the screen at both window sizes for a look.
+    void photograph(const QString& name) {
+        resize(1000, 600);
+        screenshot("auth_" + name + "_small");
+        resize(1200, 700);
+        screenshot("auth_" + name);
+    }
+};
+
+TEST_F(AccountForms, APlayerRegistersStaysSignedInAndSignsOut) {
+    open_registration();
+    EXPECT_EQ(form_height(), 470);
+    fill_registration("player");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(auth().auth_busy()) << "the agreement is not accepted yet";
+    accept_terms();
+    photograph("register");
+    click("Зарегистрироваться");
+    ASSERT_TRUE(appears("Никнейм недоступен. Выберите другой."));
+    EXPECT_EQ(auth().auth_password() + auth().auth_password_repeat(), "");
+
+    fill_registration("Newcomer");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears("Подтвердите почту"));
+    type("Код из письма", mailed_code(new_email) == "000000" ? "000001" : "000000");
+    click("Подтвердить");
+    ASSERT_TRUE(appears("Неверный или просроченный код. Проверьте письмо или запросите новый."));
+    photograph("confirm");
+    type("Код из письма", mailed_code(new_email));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(gets_signed_in());
+
+    start();
+    ASSERT_TRUE(gets_signed_in());
+    EXPECT_EQ(auth().account_nickname(), "Newcomer");
+    EXPECT_EQ(auth().account_email_state(), ui::AuthModel::EmailState::Confirmed);
+
+    auth().sign_out();
+    ASSERT_TRUE(appears("Вы вышли из аккаунта."));
+    EXPECT_EQ(auth().account_nickname(), "");
+    start();
+    EXPECT_TRUE(appears("Вход"));
+    EXPECT_EQ(accounts.session_count(), 0U);
+}
+
+TEST_F(AccountForms, APlayerRecoversAPassword) {
+    start();
+    type("Логин (email)", email);
+    click("Забыли пароль?");
+    ASSERT_TRUE(appears("Восстановление доступа"));
+    EXPECT_EQ(form_height(), 258);
+    photograph("recover");
+    click("Восстановить пароль");
+    ASSERT_TRUE(appears("Подтверждение восстановления"));
+    photograph("recovery_code");
+    type("Код из письма", mailed_code(email));
+    click("Подтвердить");
+
+    ASSERT_TRUE(appears("От 8 до 128 символов"));
+    EXPECT_EQ(form_height(), 324);
+    type("Повтор нового пароля", new_password);
+    type("Новый пароль", new_password);
+    photograph("new_password");
+    click("Сохранить пароль");
+    ASSERT_TRUE(appears("Пароль изменён. Войдите с новым паролем."));
+
+    type("Пароль", AccountService::player_password);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears("Неверный email или пароль."));
+    photograph("sign_in");
+    // The field has the keyboard again, and is empty.
+    type(new_password);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(gets_signed_in());
+}
+
+TEST_F(AccountForms, NothingIsSentWithBadInputsOrWhileARequestRuns) {
+    start();
+    click("Войти");
+    EXPECT_TRUE(appears("Введите email."));
+    EXPECT_TRUE(appears("Введите пароль."));
+    EXPECT_EQ(form_height(), 324 + 2 * 30);
+
+    box.inject(AccountService::address("/v1/login"), fault::Stall{});
+    type("Логин (email)", email);
+    type("Пароль", AccountService::player_password);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return box.stalled() == 1; }));
+    EXPECT_EQ(form_height(), 324);
+    for (const auto* name : {"Подождите…", "Пароль", "Забыли пароль?", "Зарегистрироваться"})
+        EXPECT_FALSE(item(name).isEnabled()) << name;
+    activate_accessibly("Подождите…");
+    auth().auth_show_screen(Screen::Register);
+    EXPECT_EQ(auth().auth_screen(), Screen::SignIn);
+
+    box.release();
+    ASSERT_TRUE(gets_signed_in());
+    EXPECT_EQ(requests("/v1/login"), 1U);
+}
+
+TEST_F(AccountForms, TheLongestFormScrollsInTheSmallestWindowAndWorksByKeyboard) {
+    open_registration();
+    resize(1000, 600);
+    tab_to("Ваш никнейм");
+    for (const auto* next :
+         {"Логин (email)", "Пароль", "Повторите пароль", "Я принимаю условия Пользовательского соглашения",
+          "Пользовательского", "соглашения", "Войти"}) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), QString(next));
+    }
+    click("соглашения");
+    EXPECT_TRUE(wait_until([&] { return opened_links().size() == 1; }));
+
+    accept_terms();
+    click("Зарегистрироваться");
+    ASSERT_TRUE(appears("Повторите пароль."));
+    screenshot("auth_register_messages_small");
+    tab_to("Ваш никнейм");
+    EXPECT_GT(rect_of("Войти").bottom(), 600);
+    tab_to("Войти");
+    EXPECT_LE(rect_of("Войти").bottom(), 600);
+
+    press(Qt::Key_Space);
+    ASSERT_TRUE(appears("Вход"));
+    EXPECT_GE(rect_of("Tavrel Launcher").top(), 0);
+    tab_to("Зарегистрироваться");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears("Регистрация"));
+    EXPECT_FALSE(item("Зарегистрироваться").isEnabled()) << "the agreement is accepted anew on every visit";
+}
+
+TEST_F(AccountForms, TheCodeCanBeSentAgainOnceTheCountdownEnds) {
+    accounts.set_policy({.resend_wait = 0s});
+    open_registration();
+    fill_registration("Newcomer");
+    accept_terms();
+    click("Зарегистрироваться");
+    ASSERT_TRUE(appears("Подтвердите почту"));
+    EXPECT_FALSE(item(QString("Повторная отправка через %1 с").arg(auth().auth_resend_seconds())).isEnabled());
+
+    auth().set_auth_resend_seconds(2);
+    click("Отправить код повторно");
+    ASSERT_TRUE(appears("Если отправка доступна, новый код отправлен."));
+    EXPECT_GT(auth().auth_resend_seconds(), 2);
+    click("Вернуться назад");
+    EXPECT_TRUE(appears("Регистрация"));
+    EXPECT_EQ(auth().auth_nickname(), "Newcomer");
+}
+
+TEST_F(AccountForms, AFailedCheckOffersARetryAndTheSignInForm) {
+    sign_in();
+    const auto refresh = AccountService::address("/v1/session/refresh");
+    box.inject(refresh, fault::Drop{}, 1);
+    box.inject(refresh, fault::Stall{}, 1);
+    start();
+    ASSERT_TRUE(appears("Сервер недоступен. Проверьте подключение и попробуйте снова."));
+    EXPECT_TRUE(appears("Перейти ко входу"));
+    photograph("check_failed");
+
+    click("Повторить проверку");
+    ASSERT_TRUE(wait_until([&] { return box.stalled() == 1; }));
+    EXPECT_TRUE(appears("Подождите…"));
+    EXPECT_THAT(texts(), Not(Contains("Перейти ко входу")));
+    box.release();
+    ASSERT_TRUE(gets_signed_in());
+
+    auth().auth_show_screen(Screen::ReturnToSignIn);
+    ASSERT_TRUE(appears("Вернитесь ко входу с электронной почтой."));
+    EXPECT_THAT(texts(), Not(Contains("Повторить проверку")));
+    click("Перейти ко входу");
+    EXPECT_TRUE(appears("Вход"));
+}
+
+TEST_F(AccountForms, ARenewalUpdatesTheAccountButLeavesThePasswordChangeOpen) {
+    accounts.set_policy({.access_lifetime = 31s});
+    sign_in();
+    auth().start_password_change();
+    accounts.edit_account(email, [](auto& account) {
+        account.nickname = "Renamed";
+        account.created_at = 1'700'006'399;
+    });
+    ASSERT_TRUE(wait_until([&] { return auth().account_nickname() == "Renamed"; }));
+    EXPECT_EQ(auth().account_created(), "14.11.2023");
+    EXPECT_EQ(auth().auth_screen(), Screen::Recover);
+    EXPECT_EQ(auth().auth_email(), email);
+    EXPECT_TRUE(appears("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены."));
+}
+
+TEST_F(AccountForms, ATaskOvertakenByASignOutShowsNothing) {
+    sign_in();
+    box.inject(AccountService::address("/v1/game/identity"), fault::Stall{});
+    bool shown = false;
+    ASSERT_TRUE(auth().run([&](auth::TaskContext& context) {
+        context.call("GET", "/v1/game/identity", {});
+        return [&] { shown = true; };
+    }));
+    ASSERT_TRUE(wait_until([&] { return box.stalled() == 1; }));
+    EXPECT_FALSE(auth().run({})) << "one request at a time";
+    auth().sign_out();
+    box.release();
+    ASSERT_TRUE(appears("Вы вышли из аккаунта."));
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(AccountForms, WithoutAUsableServiceTheMainViewOpensAtOnce) {
+    qputenv("TAVREL_AUTH_URL", "https://localhost/");
+    start();
+    EXPECT_TRUE(launcher().shell.signed_in());
+    EXPECT_FALSE(launcher().shell.account_service_available());
+    EXPECT_FALSE(auth().auth_busy());
+    EXPECT_EQ(requests("/v1/*"), 0U);
+}
+
+} // namespace
