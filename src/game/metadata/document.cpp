@@ -90,7 +90,7 @@ Result<std::vector<std::string>> argument_values(const json::Value& document, st
 Result<std::string> substitute(std::string_view text, const Variables& variables) {
     std::string result(text);
     for (const auto& [name, value] : variables)
-        result = base::text::replace_all(result, "${" + name + "}", value);
+        result = base::text::replace_all(result, fmt::format("${{{}}}", name), value);
     if (result.contains("${"))
         return invalid("Неподдерживаемый параметр версии: {}", result);
     return result;
