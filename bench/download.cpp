@@ -1,3 +1,4 @@
+#include "asset_sizes.h"
 #include "bench.h"
 
 #include "game/download/downloader.h"
@@ -6,8 +7,6 @@
 #include "support/files.h"
 #include "support/results.h"
 
-#include <cmath>
-
 #include <unistd.h>
 
 namespace {
@@ -15,24 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 using game::download::Job;
 
-/// The spread of a real asset index: 3,900 files, half of them under 20 KB, and 80 pieces of music that make up
-/// most of the 800 MB.
-std::vector<std::size_t> asset_sizes() {
-    constexpr int count = 3900;
-    constexpr int large_count = 80;
-    std::vector<std::size_t> sizes;
-    for (int i = 0; i < count; ++i) {
-        // The stride has no factor in common with the count, so it only shuffles.
-        const int rank = i * 1237 % count;
-        const double small = 2'000 * std::pow(100.0, 1.0 * (rank - large_count) / (count - large_count));
-        sizes.push_back(rank < large_count ? 1'100'000 + rank * 175'000 : static_cast<std::size_t>(small));
-    }
-    return sizes;
-}
-
 std::vector<Job> publish_assets(sandbox::Sandbox& box, const fs::path& folder) {
     std::vector<Job> jobs;
-    for (const std::size_t size : asset_sizes()) {
+    for (const std::size_t size : bench::asset_sizes()) {
         std::string bytes = sandbox::noise(std::to_string(jobs.size()), size);
         const std::string hash = base::sha1(bytes);
         const std::string name = hash.substr(0, 2) + '/' + hash;
