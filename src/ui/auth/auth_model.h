@@ -114,7 +114,7 @@ public:
     bool signed_in_view() const { return auth_screen_ == Screen::Main; }
 
     /// Runs `task` on the account thread and is busy until it is done. Refuses while busy, while a form is shown and
-    /// when there is no account service.
+    /// when there is no account service. The task must own what it uses: it may still run as its maker is destroyed.
     bool run(auth::Task task);
 
     /// Opens the recovery form for the account's own address.
@@ -123,9 +123,6 @@ public:
 
     /// For the controller's threads; it lives as long as this model.
     game::auth::Account& game_account() { return account_; }
-
-    /// Ends the account thread. Call it before destroying whatever a running task uses.
-    void stop() { account_.stop(); }
 
 Q_SIGNALS:
     /// The main view has replaced the forms. A renewal of the session does not send this.
