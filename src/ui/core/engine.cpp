@@ -24,6 +24,9 @@ void select_renderer() {
     QSurfaceFormat::setDefaultFormat(format);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickWindow::setDefaultAlphaBuffer(true);
+    // The texture atlas would be larger than the window, 8 MiB for a handful of icons.
+    qputenv("QSG_ATLAS_WIDTH", "256");
+    qputenv("QSG_ATLAS_HEIGHT", "256");
 }
 
 void install_font() {
