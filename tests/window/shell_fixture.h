@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sandbox/sandbox.h"
 #include "support/window/harness.h"
 
 /// The window's own parts, without an account: the tests say who is signed in.
@@ -8,22 +7,17 @@ class ShellTest : public support::WindowTest {
 protected:
     using Page = ui::ShellModel::Page;
 
-    /// An empty sandbox, so that no page reaches the network.
-    ShellTest() { box_.enter(); }
-
     ui::ShellModel& shell() { return launcher().shell; }
     ui::SettingsModel& settings() { return launcher().settings; }
 
     void start_signed_in() {
         start();
         shell().set_account_service_available(true);
+        launcher().game.close_install_folder();
     }
 
     void start_signed_out() {
         start_signed_in();
         shell().set_signed_in(false);
     }
-
-private:
-    sandbox::Sandbox box_;
 };

@@ -12,7 +12,7 @@ class ShellModel;
 
 /// The window's side of the game controller: what the home page and the client settings show, and what their
 /// controls start.
-class GameModel : public ViewModel {
+class GameModel : public ui::ViewModel {
     Q_OBJECT
     MODEL_SINGLETON(GameModel, Game)
 

@@ -16,6 +16,7 @@ Item {
         fillMode: Image.PreserveAspectCrop
         smooth: frame.smooth
         layer.enabled: frame.radius > 0
+        // qmllint disable unqualified
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: frame.width
