@@ -16,7 +16,7 @@ Result<Lock> lock(const profile::Store& store);
 /// A client folder together with the downloader that fills it.
 class Manager : public profile::Store {
 public:
-    explicit Manager(fs::path root) : Store(std::move(root)) {}
+    using Store::Store;
 
     const download::Downloader& downloader() const { return downloader_; }
 

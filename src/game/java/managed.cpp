@@ -21,7 +21,7 @@ std::string folder_stem(std::string_view package_sha256) {
     return fmt::format("{}{}-", folder_prefix, package_sha256.substr(0, 16));
 }
 
-/// Probes give resolved paths, so a client folder behind a link has to be resolved too before the two compare.
+/// A path that reaches the folder through a link counts too.
 std::optional<std::string> path_in_runtimes(const profile::Store& store, const fs::path& java) {
     const auto runtimes = store.root() / runtimes_folder;
     if (auto relative = files::path_below(runtimes, java))

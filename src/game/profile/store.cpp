@@ -23,6 +23,15 @@ Result<fs::path> data_dir() {
     return std::move(*folder);
 }
 
+fs::path with_real_ancestors(const fs::path& root) {
+    if (!root.is_absolute())
+        return root;
+    const fs::path folder = root.has_filename() ? root : root.parent_path();
+    std::error_code error;
+    const fs::path above = fs::weakly_canonical(folder.parent_path(), error);
+    return error || above == folder.parent_path() ? root : above / folder.filename();
+}
+
 /// JSON holds only Unicode, and a path that was altered to fit would name another file.
 Result<void> require_utf8(const std::optional<fs::path>& path) {
     if (path && !base::text::is_utf8(path->native()))
@@ -46,16 +55,18 @@ bool is_supported(const GameProfile& profile) {
 
 } // namespace
 
+Store::Store(const fs::path& root) : root_(with_real_ancestors(root)) {}
+
 Result<Store> Store::user() {
     if (const char* root = root_override())
         return Store(root);
     const auto data = TRY(data_dir());
     if (!files::is_present(data / location_file))
         return Store(data / "game");
-    auto root = TRY(files::read_json_limited<fs::path>(data / location_file));
+    const auto root = TRY(files::read_json_limited<fs::path>(data / location_file));
     if (!root.is_absolute())
         return invalid("Папка клиента должна иметь полный путь.");
-    return Store(std::move(root));
+    return Store(root);
 }
 
 Result<void> Store::prepare_location(const fs::path& root, const Cancel& cancel) {

@@ -14,7 +14,9 @@ enum class Preference { Keep, Set, Clear };
 /// The client folder and its layout. A store is only a path: no folder exists because a store does.
 class Store {
 public:
-    explicit Store(fs::path root) : root_(std::move(root)) {}
+    /// Links above an absolute `root`, such as a linked home, are resolved here once. That leaves only links at or
+    /// below the folder for the checks of game work to refuse.
+    explicit Store(const fs::path& root);
 
     /// The folder now in force: `TAVREL_GAME_ROOT`, else the player's saved choice, else one in the data folder.
     static Result<Store> user();

@@ -57,13 +57,12 @@ TEST_F(JavaTest, ThePlayersChoiceComesBeforeTheManagedRuntimeAndThatBeforeTheSys
 }
 
 TEST_F(JavaTest, ATamperedRuntimeIsNeverRunAndIsRestoredWithoutTheNetwork) {
-    // Behind a link, the paths that probes resolve do not begin with the client folder as it is written.
-    fs::create_symlink(manager.root().parent_path(), box.state() / "link");
-    manager = install::Manager(box.state() / "link" / manager.root().filename());
     must(provide());
     EXPECT_THAT(titles(), ElementsAre("Поиск Java 21 ARM64", "Загрузка Java 21 ARM64", "Распаковка Java 21 ARM64"));
     const auto first = must(provide());
     EXPECT_EQ(first.version, "21.0.5");
+    fs::create_symlink(first.java, box.state() / "link");
+    EXPECT_TRUE(is_managed_candidate(manager, box.state() / "link"));
 
     write_script(first.java, fmt::format(": > '{}'", (box.state() / "ran").string()));
     box.clear_requests();

@@ -98,6 +98,22 @@ TEST_F(PackSync, AFirstInstallationBringsTheClientAndThePackIsPartOfItsCheck) {
                        "Требуется восстановление сборки: mods/lanterns-1.0.jar"));
 }
 
+TEST_F(PackSync, TheClientFolderMayLieBelowALinkButNotBeOne) {
+    mark_installed();
+    const TempDir links;
+    fs::create_directory_symlink(manager.root(), links / "client");
+    fs::create_directory_symlink(manager.root().parent_path(), links / "home");
+    const fs::path below_link = links / "home" / manager.root().filename();
+
+    for (const char* link : {"client", "client/"}) {
+        manager = install::Manager(links / link);
+        EXPECT_TRUE(failed(run(updates), ErrorKind::Invalid, "Символьная ссылка")) << link;
+    }
+    manager = install::Manager(below_link);
+    must(run(updates));
+    EXPECT_EQ(game_files(), client_files(first));
+}
+
 TEST_F(PackSync, WithoutAClientItOnlyRemembersThePack) {
     EXPECT_EQ(must(run(updates)), "Подготовлена сборка 1.0.0. Нажмите «Установить» для первоначальной загрузки.");
     EXPECT_EQ(box.requests().size(), 1);
