@@ -19,6 +19,9 @@ inline constexpr std::uint64_t metadata_limit = 32 * mebibyte;
 
 // Names and paths
 
+/// The launcher's own data folder, which need not exist yet.
+Result<fs::path> data_dir();
+
 /// 16 random lower-case hexadecimal digits.
 Result<std::string> nonce();
 

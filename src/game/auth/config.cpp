@@ -4,7 +4,6 @@
 #include "base/text.h"
 #include "base/url.h"
 #include "game/files.h"
-#include "platform/data_dir.h"
 
 #include <algorithm>
 #include <array>
@@ -78,10 +77,8 @@ Result<Config> read_config(const fs::path& path) {
 Result<fs::path> Config::path() {
     if (const char* chosen = std::getenv(path_variable))
         return chosen;
-    const auto folder = platform::data_dir();
-    if (!folder)
-        return fail(ErrorKind::Io, "Ошибка файлов: {}", folder.error());
-    return *folder / "game-auth.json";
+    const fs::path folder = TRY(files::data_dir());
+    return folder / "game-auth.json";
 }
 
 Result<Config> Config::load() {

@@ -2,6 +2,7 @@
 
 #include "base/random.h"
 #include "base/text.h"
+#include "platform/data_dir.h"
 
 #include <algorithm>
 #include <array>
@@ -31,6 +32,13 @@ bool is_filler(std::string_view segment) {
 }
 
 } // namespace
+
+Result<fs::path> data_dir() {
+    auto folder = platform::data_dir();
+    if (!folder)
+        return fail(ErrorKind::Io, "Ошибка файлов: {}", folder.error());
+    return std::move(*folder);
+}
 
 Result<std::string> nonce() {
     auto digits = base::random_hex(8);

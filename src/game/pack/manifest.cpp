@@ -5,6 +5,7 @@
 #include "game/addon_formats/names.h"
 #include "game/download/downloader.h"
 #include "game/files.h"
+#include "game/neoforge/versions.h"
 #include "game/profile/record.h"
 
 #include <algorithm>
@@ -29,15 +30,9 @@ constexpr std::array shared_kubejs_files{
     "kubejs/assets/kubejs/textures/item/tavrelholm_netherite_insert.png",
 };
 
-bool is_supported_neoforge(std::string_view version) {
-    constexpr std::string_view line = "21.1.";
-    return version.starts_with(line) && version != line &&
-           std::ranges::all_of(version.substr(line.size()), text::is_digit);
-}
-
 Result<void> validate_header(const Manifest& manifest) {
     if (manifest.format != 1 || !is_identifier(manifest.id) || !is_identifier(manifest.version) ||
-        manifest.minecraft != profile::minecraft_version || !is_supported_neoforge(manifest.neoforge) ||
+        manifest.minecraft != profile::minecraft_version || !neoforge::is_supported(manifest.neoforge) ||
         manifest.files.size() > max_files)
         return invalid("Неподдерживаемый формат сборки или версия Minecraft/NeoForge.");
     return {};

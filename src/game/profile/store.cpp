@@ -2,7 +2,6 @@
 
 #include "base/text.h"
 #include "game/files.h"
-#include "platform/data_dir.h"
 
 #include <cstdlib>
 
@@ -14,13 +13,6 @@ constexpr std::string_view location_file = "game-location.json";
 
 const char* root_override() {
     return std::getenv("TAVREL_GAME_ROOT");
-}
-
-Result<fs::path> data_dir() {
-    auto folder = platform::data_dir();
-    if (!folder)
-        return fail(ErrorKind::Io, "Ошибка файлов: {}", folder.error());
-    return std::move(*folder);
 }
 
 fs::path with_real_ancestors(const fs::path& root) {
@@ -60,7 +52,7 @@ Store::Store(const fs::path& root) : root_(with_real_ancestors(root)) {}
 Result<Store> Store::user() {
     if (const char* root = root_override())
         return Store(root);
-    const auto data = TRY(data_dir());
+    const auto data = TRY(files::data_dir());
     if (!files::is_present(data / location_file))
         return Store(data / "game");
     const auto root = TRY(files::read_json_limited<fs::path>(data / location_file));
@@ -85,7 +77,7 @@ Result<void> Store::prepare_location(const fs::path& root, const Cancel& cancel)
 Result<void> Store::select_location(const fs::path& root) {
     if (root_override())
         return {};
-    const auto data = TRY(data_dir());
+    const auto data = TRY(files::data_dir());
     TRY(require_utf8(root));
     return files::write_json(data / location_file, root);
 }
