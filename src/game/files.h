@@ -42,9 +42,7 @@ std::string java_path(const fs::path& path);
 struct Metadata {
     fs::file_type type;
     std::uint64_t size;
-    fs::perms permissions;
     std::uint64_t links;
-    std::chrono::system_clock::time_point modified;
 
     bool is_file() const { return type == fs::file_type::regular; }
     bool is_folder() const { return type == fs::file_type::directory; }
@@ -101,7 +99,6 @@ Result<T> read_json_limited(const fs::path& path) {
 
 /// The digest of a file in lower-case hexadecimal; an open file is read from its current position.
 Result<std::string> digest(const base::Descriptor& file, base::Digest::Algorithm algorithm, const Cancel& cancel);
-Result<std::string> sha1(const fs::path& path, const Cancel& cancel);
 Result<std::string> sha256(const fs::path& path, const Cancel& cancel);
 
 // Changing
@@ -169,7 +166,7 @@ private:
 class TempFolder {
 public:
     /// Creates `parent` if need be and, inside it, a folder named `prefix` and a nonce.
-    static Result<TempFolder> create(const fs::path& parent, std::string_view prefix, fs::perms mode = fs::perms::all);
+    static Result<TempFolder> create(const fs::path& parent, std::string_view prefix);
 
     TempFolder(TempFolder&& other) noexcept;
     TempFolder& operator=(TempFolder&& other) noexcept;

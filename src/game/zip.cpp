@@ -51,8 +51,7 @@ bool ZipEntry::is_link() const {
     return S_ISLNK(unix_mode);
 }
 
-ZipReader::ZipReader(zip* archive, std::unique_ptr<std::string> bytes)
-    : bytes_(std::move(bytes)), archive_(archive, zip_discard) {}
+ZipReader::ZipReader(zip* archive) : archive_(archive, zip_discard) {}
 
 Result<ZipReader> ZipReader::open(const fs::path& path) {
     const auto file = TRY(files::open_for_reading(path));
@@ -61,18 +60,7 @@ Result<ZipReader> ZipReader::open(const fs::path& path) {
         return empty_file_error();
     OpenError error;
     zip* archive = TRY(open_source(zip_source_file_create(path.c_str(), 0, -1, error.get()), error));
-    ZipReader reader(archive, nullptr);
-    TRY(reader.read_directory());
-    return reader;
-}
-
-Result<ZipReader> ZipReader::from_bytes(std::string bytes) {
-    if (bytes.empty())
-        return empty_file_error();
-    auto kept = std::make_unique<std::string>(std::move(bytes));
-    OpenError error;
-    zip* archive = TRY(open_source(zip_source_buffer_create(kept->data(), kept->size(), 0, error.get()), error));
-    ZipReader reader(archive, std::move(kept));
+    ZipReader reader(archive);
     TRY(reader.read_directory());
     return reader;
 }
@@ -89,8 +77,6 @@ Result<void> ZipReader::read_directory() {
         entries_.push_back({.index = index,
                             .name = status.name,
                             .size = status.size,
-                            .compressed_size = status.comp_size,
-                            .encrypted = status.encryption_method != ZIP_EM_NONE,
                             .unix_mode = system == ZIP_OPSYS_UNIX ? attributes >> 16 : 0});
     }
     return {};

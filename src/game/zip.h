@@ -16,8 +16,6 @@ struct ZipEntry {
     std::string name;
     /// The declared unpacked size. Reading never yields more.
     std::uint64_t size;
-    std::uint64_t compressed_size;
-    bool encrypted;
     /// The type and permission bits of an entry made on Unix; otherwise 0.
     std::uint32_t unix_mode;
 
@@ -29,7 +27,6 @@ struct ZipEntry {
 class ZipReader {
 public:
     static Result<ZipReader> open(const fs::path& path);
-    static Result<ZipReader> from_bytes(std::string bytes);
 
     /// In the archive's order.
     const std::vector<ZipEntry>& entries() const { return entries_; }
@@ -44,10 +41,9 @@ public:
     Result<std::string> read(const ZipEntry& entry, std::uint64_t limit) const;
 
 private:
-    ZipReader(zip* archive, std::unique_ptr<std::string> bytes);
+    explicit ZipReader(zip* archive);
     Result<void> read_directory();
 
-    std::unique_ptr<std::string> bytes_;
     std::unique_ptr<zip, void (*)(zip*)> archive_;
     std::vector<ZipEntry> entries_;
 };

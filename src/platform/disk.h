@@ -2,10 +2,6 @@
 
 #include "base/descriptor.h"
 
-#include <chrono>
-
-#include <sys/stat.h>
-
 namespace platform {
 
 /// Returns once the file's content is on the storage device itself.
@@ -13,7 +9,5 @@ base::IoResult<> full_flush(const base::Descriptor& file);
 
 /// The bytes that an unprivileged user may still write to the disk that holds `folder`.
 base::IoResult<std::uint64_t> free_space(const std::filesystem::path& folder);
-
-std::chrono::system_clock::time_point modification_time(const struct stat& status);
 
 } // namespace platform

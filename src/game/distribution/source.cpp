@@ -1,7 +1,5 @@
 #include "game/distribution/source.h"
 
-#include "base/deployment.h"
-
 namespace game::distribution {
 
 namespace {
@@ -19,10 +17,6 @@ Result<Source> Source::parse(std::string_view address) {
     if (!is_plain_https(*url))
         return invalid("Модпак требует доверенный HTTPS источник; локальный HTTP доступен только developer-сборке.");
     return Source(std::move(*url));
-}
-
-Result<Source> Source::configured() {
-    return parse(deployment::manifest_url);
 }
 
 bool Source::serves(const base::Url& file) const {

@@ -11,9 +11,6 @@ class Source {
 public:
     static Result<Source> parse(std::string_view address);
 
-    /// The community's own source.
-    static Result<Source> configured();
-
     const base::Url& url() const { return url_; }
 
     /// Whether a pack from this source may name this address for one of its files.

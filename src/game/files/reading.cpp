@@ -20,11 +20,8 @@ fs::file_type type_of(mode_t mode) {
 }
 
 Metadata describe(const struct stat& status) {
-    return {.type = type_of(status.st_mode),
-            .size = static_cast<std::uint64_t>(status.st_size),
-            .permissions = static_cast<fs::perms>(status.st_mode) & fs::perms::mask,
-            .links = status.st_nlink,
-            .modified = platform::modification_time(status)};
+    return {
+        .type = type_of(status.st_mode), .size = static_cast<std::uint64_t>(status.st_size), .links = status.st_nlink};
 }
 
 Result<void> collect_files(const fs::path& folder, const Cancel& cancel, std::vector<fs::path>& found) {
@@ -42,11 +39,6 @@ Result<void> collect_files(const fs::path& folder, const Cancel& cancel, std::ve
             return invalid("Необычный тип файла в управляемой папке.");
     }
     return {};
-}
-
-Result<std::string> digest_of(const fs::path& path, base::Digest::Algorithm algorithm, const Cancel& cancel) {
-    const auto file = TRY(open_for_reading(path));
-    return digest(file, algorithm, cancel);
 }
 
 } // namespace
@@ -178,12 +170,9 @@ Result<std::string> digest(const base::Descriptor& file, base::Digest::Algorithm
     return running.finish();
 }
 
-Result<std::string> sha1(const fs::path& path, const Cancel& cancel) {
-    return digest_of(path, base::Digest::Algorithm::Sha1, cancel);
-}
-
 Result<std::string> sha256(const fs::path& path, const Cancel& cancel) {
-    return digest_of(path, base::Digest::Algorithm::Sha256, cancel);
+    const auto file = TRY(open_for_reading(path));
+    return digest(file, base::Digest::Algorithm::Sha256, cancel);
 }
 
 } // namespace game::files

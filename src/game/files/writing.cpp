@@ -108,11 +108,11 @@ Result<void> TempFile::commit(const fs::path& target, Existing existing) {
     return {};
 }
 
-Result<TempFolder> TempFolder::create(const fs::path& parent, std::string_view prefix, fs::perms mode) {
+Result<TempFolder> TempFolder::create(const fs::path& parent, std::string_view prefix) {
     TRY(create_folders(parent));
     const std::string unique = TRY(nonce());
     fs::path path = parent / (std::string(prefix) + unique);
-    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0)
+    if (::mkdir(path.c_str(), 0777) != 0)
         return base::last_error();
     return TempFolder(std::move(path));
 }

@@ -10,9 +10,4 @@ base::IoResult<> full_flush(const base::Descriptor& file) {
     return {};
 }
 
-std::chrono::system_clock::time_point modification_time(const struct stat& status) {
-    return std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec) +
-           std::chrono::nanoseconds(status.st_mtim.tv_nsec);
-}
-
 } // namespace platform

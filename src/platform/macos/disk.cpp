@@ -11,9 +11,4 @@ base::IoResult<> full_flush(const base::Descriptor& file) {
     return {};
 }
 
-std::chrono::system_clock::time_point modification_time(const struct stat& status) {
-    return std::chrono::system_clock::from_time_t(status.st_mtimespec.tv_sec) +
-           std::chrono::microseconds(status.st_mtimespec.tv_nsec / 1000);
-}
-
 } // namespace platform

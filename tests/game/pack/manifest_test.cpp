@@ -128,7 +128,8 @@ TEST(PublishedManifest, MustSuitThisLauncherAndStayOnItsSource) {
     for (const auto& test : cases) {
         Published published = sound;
         test.first(published);
-        EXPECT_THAT(message_of(published.validate(must(Source::configured()))), HasSubstr(test.second))
+        EXPECT_THAT(message_of(published.validate(must(Source::parse(deployment::manifest_url)))),
+                    HasSubstr(test.second))
             << &test - cases;
     }
 }

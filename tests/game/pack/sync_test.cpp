@@ -36,7 +36,7 @@ struct PackSync : testing::Test, pack::PackClient {
     Modpack& modpack = box.add<Modpack>();
     const Modpack::Release first = Modpack::first_release();
     const Modpack::Release next = Modpack::next_release();
-    Source source = must(Source::configured());
+    Source source = must(Source::parse(deployment::manifest_url));
 
     Result<std::string> run(SyncOptions options, const Cancel& cancel = {}) const {
         return sync(manager, source, options, cancel, ignore_progress);
