@@ -10,6 +10,9 @@ using testing::Not;
 
 class SupervisorTest : public testing::Test {
 protected:
+    // An earlier test of this process may have emptied the search path to hide the system's Java.
+    SupervisorTest() { ::setenv("PATH", "/usr/bin:/bin", 1); }
+
     Result<void> run(const std::string& script, std::chrono::milliseconds limit = 1h) {
         return run_logged({"/bin/sh", {"-c", script}, folder.path(), log, limit}, cancel, [&](std::string line) {
             if (line == "cancel")
