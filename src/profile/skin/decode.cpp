@@ -1,6 +1,8 @@
 #include "profile/skin/decode.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <zlib.h>
 
 namespace profile::skin {
@@ -83,7 +85,12 @@ auth::Result<std::string> checked_pixel_chunks(std::string_view png) {
 }
 
 auth::Result<Image> read_pixels(std::string_view png, int height) {
-    const QImage decoded = QImage::fromData(QByteArrayView(png), "png").convertToFormat(QImage::Format_ARGB32);
+    QByteArray bytes = QByteArray::fromRawData(png.data(), static_cast<qsizetype>(png.size()));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "png");
+    // Asked to guess, the reader would first load every image plugin there is.
+    reader.setAutoDetectImageFormat(false);
+    const QImage decoded = reader.read().convertToFormat(QImage::Format_ARGB32);
     if (decoded.isNull())
         return auth::fail("PNG повреждён или имеет неверную контрольную сумму.");
     if (decoded.size() != QSize(Image::width, height))

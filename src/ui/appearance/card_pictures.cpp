@@ -30,7 +30,9 @@ QString id_of(const std::filesystem::path& file) {
 }
 
 QImage decode(const std::filesystem::path& file) {
-    QImage whole = QImageReader(to_qt(file.native()), "png").read();
+    QImageReader reader(to_qt(file.native()), "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage whole = reader.read();
     if (whole.isNull())
         return whole;
     const int side = std::min(whole.width(), whole.height());
