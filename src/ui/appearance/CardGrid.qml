@@ -44,6 +44,7 @@ Rectangle {
     ListView {
         id: list
 
+        objectName: "card_list"
         y: 4
         width: grid.width
         height: grid.height - 20
