@@ -31,8 +31,7 @@ protected:
     }
     /// Waits until the strip under the cards says it.
     bool says(const QString& status) {
-        return wait_until([&] { return model().appearance_status() == status && !model().busy(); }) &&
-               appears(status);
+        return wait_until([&] { return model().appearance_status() == status && !model().busy(); }) && appears(status);
     }
 
     QQuickItem& list() { return item("card_list"); }
