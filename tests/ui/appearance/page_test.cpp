@@ -63,6 +63,8 @@ TEST_F(AddonsPage, EachTabHasItsCardsAndFiltersAtBothWindowSizes) {
         EXPECT_TRUE(find(filter)) << filter.toStdString();
     EXPECT_FALSE(find("VR"));
     screenshot("addons");
+    tab_to("Шейдеры");
+    screenshot("addons_tab_focus");
 
     click("Моды");
     EXPECT_TRUE(appears("Карта странника"));
@@ -89,6 +91,7 @@ TEST_F(AddonsPage, TheSearchNarrowsTheCardsAndOutlivesThePage) {
     type("Поиск", "фонари");
     EXPECT_TRUE(disappears("Замшелый камень"));
     EXPECT_TRUE(appears("Тёплые фонари"));
+    screenshot("addons_search");
 
     click("Главная");
     open_page();
