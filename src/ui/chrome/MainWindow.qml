@@ -87,6 +87,7 @@ FramelessWindow {
             objectName: "appearance_page"
             anchors.fill: parent
             active: window.shows(Shell.Page.Appearance)
+            source: "../appearance/AppearancePage.qml"
         }
 
         Loader {

@@ -8,6 +8,7 @@ Pressable {
     property bool ticked: false
     property alias text: caption.text
     property real box_size: 20
+    property real box_radius: 4
     property int font_size: 14
     property color text_color: Theme.muted
     property bool glowing: false
@@ -35,7 +36,7 @@ Pressable {
 
         width: row.box_size
         height: row.box_size
-        radius: 4
+        radius: row.box_radius
         color: row.pressed ? Theme.accent_pressed
              : row.ticked ? (row.hovered ? row.ticked_hover_color : Theme.accent)
              : row.hovered ? row.hover_color

@@ -11,6 +11,7 @@ Pressable {
     property string icon
     property int icon_size: 20
     property real radius: 10
+    property real focus_ring_radius: Math.max(radius - 2, 0)
     // Stays lit, like the chosen one of several options.
     property bool selected: false
     property bool glowing: true
@@ -54,7 +55,7 @@ Pressable {
 
     FocusRing {
         visible: button.focus_visible
-        outer_radius: button.radius
+        outer_radius: button.focus_ring_radius + 2
     }
 
     Label {

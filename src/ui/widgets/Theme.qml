@@ -21,7 +21,9 @@ QtObject {
     readonly property color glow: "#80af98ff"
 
     readonly property color danger: "#a93f41"
+    readonly property color danger_hover: "#bc4d50"
     readonly property color danger_pressed: "#853335"
+    readonly property color success: "#00822b"
 
     readonly property color hairline: "#1fffffff"
     readonly property color dash: "#38ffffff"

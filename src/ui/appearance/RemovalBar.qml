@@ -1,0 +1,61 @@
+import QtQuick
+import Tavrel
+
+// Asks before the selection leaves the game folder, or before an imported file replaces one there. While it is open
+// the pointer and the keyboard stay inside it.
+ModalOverlay {
+    id: bar
+
+    readonly property bool replacing: Appearance.appearance_confirm_text !== ""
+    readonly property string question: replacing ? Appearance.appearance_confirm_text
+        : "Удалить выбранные дополнения из игрового каталога? Копии останутся в профиле."
+
+    title: question
+    color: "#a0000000"
+    radius: 14
+    card.width: Math.min(width - 60, 560)
+    card.height: 165
+
+    Label {
+        x: 20
+        y: 14
+        width: bar.card.width - 40
+        height: 68
+        text: bar.question
+        wrapMode: Text.WordWrap
+    }
+
+    ShadowButton {
+        x: 20
+        y: 99
+        width: 158
+        height: 44
+        radius: 8
+        text: "Отмена"
+        color: "transparent"
+        hover_color: Theme.raised
+        pressed_color: Theme.card_active
+        onClicked: {
+            Appearance.appearance_remove_confirm = false;
+            Appearance.appearance_action("cancel", "");
+        }
+    }
+
+    ShadowButton {
+        x: bar.card.width - 205
+        y: 99
+        width: 185
+        height: 44
+        radius: 12
+        font_size: 16
+        eased: true
+        text: bar.replacing ? "Заменить" : "Удалить"
+        onClicked: {
+            if (bar.replacing)
+                Appearance.appearance_action("replace", "");
+            else
+                Appearance.appearance_action("apply-selection", "remove");
+            Appearance.appearance_remove_confirm = false;
+        }
+    }
+}

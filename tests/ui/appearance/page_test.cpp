@@ -1,0 +1,228 @@
+#include "base/deployment.h"
+#include "sandbox/services/addon_catalog.h"
+#include "support/window/harness.h"
+#include "ui/core/convert.h"
+
+#include <QGuiApplication>
+
+namespace ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AddonsPage : public support::WindowTest {
+protected:
+    void SetUp() override {
+        start();
+        open_page();
+    }
+
+    void open_page() {
+        click("Дополнения");
+        ASSERT_TRUE(idle());
+        hover("appearance_status");
+        settle();
+    }
+
+    AppearanceModel& model() { return launcher().appearance; }
+    fs::path game_dir() { return to_path(launcher().game.game_folder()) / "profiles/main/game"; }
+    bool idle() {
+        return wait_until([&] { return !model().busy(); });
+    }
+    /// Waits until the strip under the cards says it.
+    bool says(const QString& status) {
+        return wait_until([&] { return model().appearance_status() == status && !model().busy(); }) && appears(status);
+    }
+
+    QQuickItem& list() { return item("card_list"); }
+    double scrolled() { return list().property("contentY").toDouble(); }
+    void scroll_down() {
+        const QPoint point = rect_of("card_list").center().toPoint();
+        QWheelEvent wheel(point, window().mapToGlobal(point), {}, {0, -360}, {}, {}, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&window(), &wheel);
+        ASSERT_TRUE(wait_until([&] { return !list().property("moving").toBool(); }));
+        settle();
+    }
+    bool ticked(const QString& name) { return item(name).property("ticked").toBool(); }
+
+    fs::path file(const std::string& name, const std::string& bytes) {
+        support::write_file(dir / name, bytes);
+        return dir / name;
+    }
+
+    support::TempDir dir;
+    sandbox::AddonCatalog& server = box.add<sandbox::AddonCatalog>();
+};
+
+TEST_F(AddonsPage, EachTabHasItsCardsAndFiltersAtBothWindowSizes) {
+    EXPECT_EQ(rect_of("addon_cards"), QRectF(120, 152, 720, 484));
+    EXPECT_EQ(rect_of("Поиск"), QRectF(876, 152, 222, 40));
+    EXPECT_EQ(rect_of("Установить"), QRectF(864, 588, 272, 48));
+    const QStringList resource_filters{"Рекомендованные", "Текстуры", "Анимации", "Оптимизация"};
+    for (const QString& filter : resource_filters)
+        EXPECT_TRUE(find(filter)) << filter.toStdString();
+    EXPECT_FALSE(find("VR"));
+    screenshot("addons");
+    tab_to("Шейдеры");
+    screenshot("addons_tab_focus");
+
+    click("Моды");
+    EXPECT_TRUE(appears("Карта странника"));
+    EXPECT_TRUE(appears("VR"));
+    EXPECT_FALSE(find("Текстуры"));
+    EXPECT_LT(rect_of("Оптимизация").y(), rect_of("VR").y());
+    screenshot("addons_mods");
+
+    resize(1000, 600);
+    click("Шейдеры");
+    EXPECT_TRUE(appears("Amber Dusk"));
+    EXPECT_EQ(rect_of("addon_cards"), QRectF(120, 152, 520, 384));
+    for (const QString& filter : resource_filters.mid(1))
+        EXPECT_FALSE(find(filter)) << filter.toStdString();
+    screenshot("addons_small");
+
+    scroll_down();
+    EXPECT_TRUE(appears("Загрузить шейдер"));
+    EXPECT_TRUE(appears("Перетащите ZIP-файл"));
+    screenshot("addons_small_end");
+}
+
+TEST_F(AddonsPage, TheSearchNarrowsTheCardsAndOutlivesThePage) {
+    type("Поиск", "фонари");
+    EXPECT_TRUE(disappears("Замшелый камень"));
+    EXPECT_TRUE(appears("Тёплые фонари"));
+    screenshot("addons_search");
+
+    click("Главная");
+    open_page();
+    EXPECT_EQ(item("Поиск").property("text"), "фонари");
+    EXPECT_FALSE(find("Замшелый камень"));
+
+    type("Поиск", "");
+    EXPECT_TRUE(appears("Замшелый камень"));
+}
+
+TEST_F(AddonsPage, SelectingKeepsTheListWhereItIsAndFiltersStartItFromTheTop) {
+    resize(1000, 600);
+    scroll_down();
+    const double position = scrolled();
+    ASSERT_GT(position, 0);
+
+    click_at(rect_of("Старые сундуки").center().toPoint());
+    EXPECT_TRUE(wait_until([&] { return ticked("Старые сундуки"); }));
+    EXPECT_EQ(scrolled(), position);
+    EXPECT_TRUE(item("Установить").isEnabled());
+
+    // By keyboard alone, on the toggle of a card that is mostly out of sight, which the list brings in.
+    tab_to("Тёплые фонари");
+    const double revealed = scrolled();
+    EXPECT_LT(revealed, position);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(wait_until([&] { return ticked("Тёплые фонари"); }));
+    EXPECT_EQ(scrolled(), revealed);
+
+    click("Рекомендованные");
+    EXPECT_TRUE(wait_until([&] { return ticked("Рекомендованные"); }));
+    EXPECT_EQ(scrolled(), 0);
+    EXPECT_FALSE(find("Старые сундуки"));
+    EXPECT_TRUE(ticked("Тёплые фонари"));
+}
+
+TEST_F(AddonsPage, APackIsInstalledFromTheCatalogEnabledAndRemovedThroughTheBar) {
+    EXPECT_FALSE(item("Установить").isEnabled());
+    click("Замшелый камень");
+    click("Установить");
+    EXPECT_TRUE(says("Установлено дополнений: 1."));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Mossy_Stone.zip"));
+
+    click("Установленные");
+    EXPECT_TRUE(appears("Замшелый камень"));
+    EXPECT_TRUE(appears("Отключен"));
+    click("Замшелый камень");
+    click("Включить");
+    EXPECT_TRUE(says("Включено ресурспаков: 1."));
+    EXPECT_TRUE(appears("Включен"));
+    click("Замшелый камень");
+    EXPECT_TRUE(appears("Отключить"));
+    screenshot("addons_installed");
+
+    click("Удалить");
+    EXPECT_TRUE(appears("Удалить выбранные дополнения из игрового каталога? Копии останутся в профиле."));
+    EXPECT_TRUE(launcher().appearance.appearance_remove_confirm());
+    screenshot("addons_remove");
+    // The keyboard stays in the bar as well as the pointer.
+    for (int presses = 0; presses < 6; ++presses) {
+        press(Qt::Key_Tab);
+        EXPECT_THAT(focused().toStdString(), testing::AnyOf("Отмена", "Удалить"));
+    }
+    EXPECT_FALSE(item("Текстурпаки").isEnabled());
+    click("Отмена");
+    EXPECT_TRUE(disappears("Отмена"));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Mossy_Stone.zip"));
+
+    click("Удалить");
+    tab_to("Удалить");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(says("Удалено архивов: 1. Копии сохранены в профиле."));
+    EXPECT_FALSE(fs::exists(game_dir() / "resourcepacks/Mossy_Stone.zip"));
+    EXPECT_FALSE(find("Замшелый камень"));
+}
+
+TEST_F(AddonsPage, TheCardsTakeTheTabsOwnFilesAndAskBeforeReplacingOne) {
+    const fs::path pack = file("Own.zip", sandbox::make_resource_pack("own"));
+    const fs::path mod = file("own.jar", sandbox::make_mod("own"));
+
+    EXPECT_TRUE(drag_files("addon_cards", {pack}));
+    EXPECT_TRUE(item("addon_cards").property("drop_lit").toBool());
+    screenshot("addons_drag");
+    cancel_drag();
+    EXPECT_FALSE(item("addon_cards").property("drop_lit").toBool());
+    EXPECT_TRUE(drag_files("addon_cards", {mod}));
+    EXPECT_FALSE(item("addon_cards").property("drop_lit").toBool());
+
+    drop_files("addon_cards", {mod});
+    EXPECT_TRUE(appears("На эту вкладку можно перетащить только ZIP-файл."));
+    drop_files("addon_cards", {pack});
+    EXPECT_TRUE(wait_until([&] { return fs::exists(game_dir() / "resourcepacks/Own.zip"); }));
+    ASSERT_TRUE(idle());
+
+    answer_panel(pack);
+    click("Загрузить текстурпак");
+    EXPECT_EQ(panel_title(), "Выберите ZIP");
+    EXPECT_TRUE(appears("В игровом каталоге уже есть «Own.zip». Заменить этот файл?"));
+    drop_files("addon_cards", {pack});
+    EXPECT_FALSE(item("addon_cards").property("drop_lit").toBool());
+    EXPECT_FALSE(model().appearance_imports_waiting()) << "the bar keeps the files from the cards";
+    click("Заменить");
+    EXPECT_TRUE(disappears("Заменить"));
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(model().appearance_status().isEmpty());
+    EXPECT_TRUE(appears(model().appearance_status()));
+
+    click("Моды");
+    EXPECT_TRUE(appears("Загрузить мод"));
+    EXPECT_TRUE(appears("Перетащите JAR-файл"));
+    drop_files("addon_cards", {mod});
+    EXPECT_TRUE(wait_until([&] { return fs::exists(game_dir() / "mods/own.jar"); }));
+}
+
+TEST_F(AddonsPage, NothingCanBeChangedWhileAGameOperationUsesTheFiles) {
+    click("Замшелый камень");
+    ASSERT_TRUE(item("Установить").isEnabled());
+
+    box.inject(deployment::manifest_url, sandbox::fault::Stall{}, 1);
+    launcher().game.game_action(GameModel::Action::Updates);
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
+    EXPECT_TRUE(wait_until([&] { return !item("Установить").isEnabled(); }));
+    EXPECT_FALSE(item("Загрузить текстурпак").isEnabled());
+    // Looking around is still allowed.
+    click("Шейдеры");
+    EXPECT_TRUE(appears("Amber Dusk"));
+    click("Текстурпаки");
+
+    box.release();
+    EXPECT_TRUE(wait_until([&] { return item("Установить").isEnabled(); }));
+}
+
+} // namespace
+} // namespace ui
