@@ -74,6 +74,7 @@ FramelessWindow {
             objectName: "settings_page"
             anchors.fill: parent
             active: window.shows(Shell.Page.Settings) || Shell.settings_over_auth
+            source: "../settings/SettingsPage.qml"
         }
 
         Loader {

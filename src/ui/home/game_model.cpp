@@ -62,10 +62,23 @@ GameModel::GameModel(ShellModel& shell, const SettingsModel& settings, game::aut
                                                        .progress = std::bind_front(&GameModel::show_progress, this),
                                                        .game_running = std::bind_front(&GameModel::show_running, this),
                                                        .finished = std::bind_front(&GameModel::finish, this)}) {
+    for (const auto changed : {&GameModel::game_busy_changed, &GameModel::game_checking_changed,
+                               &GameModel::appearance_busy_changed, &GameModel::game_state_changed})
+        connect(this, changed, this, &GameModel::busy_changed);
+    connect(&shell, &ShellModel::signed_in_changed, this, &GameModel::busy_changed);
+
     submit({Kind::Boot});
     connect(&poll_timer_, &QTimer::timeout, this, &GameModel::poll_pack);
     if (!manifest_url.empty())
         poll_timer_.start(poll_interval);
+}
+
+bool GameModel::client_busy() const {
+    return !shell_.signed_in() || (game_busy_ && !game_checking_) || appearance_busy_ || game_state_ == State::Running;
+}
+
+bool GameModel::folder_busy() const {
+    return !shell_.signed_in() || game_busy_ || appearance_busy_;
 }
 
 void GameModel::game_main_action() {

@@ -39,6 +39,13 @@ public:
     /// The add-on manager is at work on the game folder, so nothing may be started here.
     MODEL_PROPERTY(bool, appearance_busy, false)
 
+    /// The client's upkeep may not be asked for: nobody is signed in, an operation other than the background check
+    /// runs, the add-on manager is at work, or the game runs.
+    Q_PROPERTY(bool client_busy READ client_busy NOTIFY busy_changed FINAL)
+    /// Nothing may be done to the game folder: nobody is signed in, any operation runs, the background check and the
+    /// game included, or the add-on manager is at work.
+    Q_PROPERTY(bool folder_busy READ folder_busy NOTIFY busy_changed FINAL)
+
     MODEL_PROPERTY(QString, game_folder, {})
     MODEL_WRITABLE_PROPERTY(QString, java_path, {})
 
@@ -62,6 +69,9 @@ public:
     Q_INVOKABLE void game_confirm_root();
     Q_INVOKABLE void close_install_folder();
 
+    bool client_busy() const;
+    bool folder_busy() const;
+
     /// For the status item, which must work while the game keeps the controller busy.
     void open_game_folder();
 
@@ -69,6 +79,7 @@ public:
     void poll_pack();
 
 Q_SIGNALS:
+    void busy_changed();
     /// An operation has ended and no other follows, so the game folder may hold other add-ons now.
     void appearance_refresh_requested();
 

@@ -16,6 +16,8 @@ class SettingsModel : public ui::ViewModel {
     MODEL_SINGLETON(SettingsModel, Settings)
 
     Q_PROPERTY(int ram_gb READ ram_gb NOTIFY settings_changed FINAL)
+    Q_PROPERTY(int min_ram_gb READ min_ram_gb CONSTANT FINAL)
+    Q_PROPERTY(int max_ram_gb READ max_ram_gb CONSTANT FINAL)
     Q_PROPERTY(bool remember_size READ remember_size NOTIFY settings_changed FINAL)
     Q_PROPERTY(bool minimize_to_tray_on_play READ minimize_to_tray_on_play NOTIFY settings_changed FINAL)
     Q_PROPERTY(bool minimize_to_tray_on_close READ minimize_to_tray_on_close NOTIFY settings_changed FINAL)
@@ -33,6 +35,8 @@ public:
     ~SettingsModel() override;
 
     int ram_gb() const { return settings_.ram_gb; }
+    static int min_ram_gb() { return settings::min_ram_gb; }
+    static int max_ram_gb() { return settings::max_ram_gb; }
     bool remember_size() const { return settings_.window.remember_size; }
     bool minimize_to_tray_on_play() const { return settings_.window.minimize_to_tray_on_play; }
     bool minimize_to_tray_on_close() const { return settings_.window.minimize_to_tray_on_close; }
