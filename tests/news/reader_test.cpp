@@ -29,8 +29,8 @@ std::string letters(std::size_t count) {
 
 Sent post(Sent changes = {}) {
     Sent sent{.date = "1 марта", .title = "Заголовок", .body = "Текст"};
-    for (auto field : {&Sent::date, &Sent::title, &Sent::body, &Sent::heading, &Sent::note, &Sent::note_heading,
-                       &Sent::url})
+    for (auto field :
+         {&Sent::date, &Sent::title, &Sent::body, &Sent::heading, &Sent::note, &Sent::note_heading, &Sent::url})
         if (!(changes.*field).empty())
             sent.*field = changes.*field;
     return sent;

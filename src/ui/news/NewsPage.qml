@@ -16,8 +16,6 @@ Rectangle {
         height: 40
         text: "Описание обновлений"
         font.pixelSize: 32
-
-        Accessible.role: Accessible.Heading
     }
 
     Label {
@@ -44,7 +42,12 @@ Rectangle {
         color: "transparent"
         hover_color: Theme.raised
         pressed_color: Theme.card_active
-        onClicked: News.reload_news()
+        onClicked: {
+            // The button goes while the feed loads, and the keyboard would go with it.
+            if (activeFocus)
+                Shell.focus_main();
+            News.reload_news();
+        }
     }
 
     // Around the list while the keyboard scrolls it.

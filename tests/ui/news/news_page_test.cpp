@@ -165,6 +165,7 @@ TEST_F(NewsPage, WithTheServerDownTheBuiltInFeedShowsUntilARetryReadsIt) {
     box.clear_faults();
     tab_to("Повторить");
     press(Qt::Key_Space);
+    EXPECT_EQ(focused(), "main_focus");
     EXPECT_TRUE(disappears(notice));
     EXPECT_TRUE(appears(first_title));
     EXPECT_FALSE(find(welcome()) || find("Повторить"));
