@@ -222,6 +222,10 @@ TEST_F(SocialLinks, TheHomePageLeadsToTheCommunitysFourPages) {
     }
     screenshot("social_links");
     EXPECT_EQ(opened_links().size(), 4);
+    resize(1000, 600);
+    EXPECT_NEAR(rect_of("Twitch").x(), 96 + 63.5333, 0.01);
+    hover("Twitch");
+    screenshot("social_links_small");
 
     model().open_social_link("youtube");
     model().open_social_link("Discord");
