@@ -14,7 +14,7 @@ Result<std::string> fetch_bytes(const base::Url& address, std::stop_token stop, 
     const base::http::Client client({.user_agent = fmt::format("TavrelLauncher/{}", deployment::launcher_version),
                                      .connect_timeout = limits.connect,
                                      .ca_file = platform::ca_file()});
-    auto answer = client.open({.url = address, .timeout = limits.total}, stop);
+    auto answer = client.open({.url = address, .timeout = limits.total}, std::move(stop));
     if (!answer && answer.error().kind == Error::Kind::Cancelled)
         return fail(ErrorKind::Cancelled, "Загрузка новостей прервана");
     if (!answer)
@@ -49,7 +49,7 @@ Result<std::vector<Post>> fetch(const base::Url& address, std::stop_token stop, 
     return parse(bytes);
 }
 
-std::optional<Loaded> load(std::string_view address, std::stop_token stop, const Limits& limits) {
+std::optional<Loaded> load(std::string_view address, const std::stop_token& stop, const Limits& limits) {
     const auto url = base::Url::parse(address);
     auto posts = url && url->scheme() == "https"
                      ? fetch(*url, stop, limits)

@@ -36,6 +36,6 @@ struct Loaded {
 };
 
 /// The feed at `address`, or the built-in one with its notice. Nothing when the load was stopped.
-std::optional<Loaded> load(std::string_view address, std::stop_token stop, const Limits& limits = {});
+std::optional<Loaded> load(std::string_view address, const std::stop_token& stop, const Limits& limits = {});
 
 } // namespace news

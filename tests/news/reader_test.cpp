@@ -27,7 +27,7 @@ std::string letters(std::size_t count) {
     return text;
 }
 
-Sent post(Sent changes = {}) {
+Sent post(const Sent& changes = {}) {
     Sent sent{.date = "1 марта", .title = "Заголовок", .body = "Текст"};
     for (auto field :
          {&Sent::date, &Sent::title, &Sent::body, &Sent::heading, &Sent::note, &Sent::note_heading, &Sent::url})

@@ -33,7 +33,7 @@ void NewsModel::reload_news() {
         return;
     set_news_loading(true);
     // The previous load has already reported, so this waits for nothing.
-    loader_ = std::jthread([this, post = post, address = feed_url_](std::stop_token stop) {
+    loader_ = std::jthread([this, post = post, address = feed_url_](const std::stop_token& stop) {
         if (auto loaded = news::load(address, stop))
             post([this, loaded = std::move(*loaded)]() mutable { news_loaded(std::move(loaded)); });
     });
@@ -45,6 +45,7 @@ void NewsModel::news_loaded(news::Loaded loaded) {
     // After a failure the posts on show are worth more than the built-in ones.
     if (loaded.notice.empty() || posts_.rows().empty()) {
         std::vector<NewsPost> rows;
+        rows.reserve(loaded.posts.size());
         for (const news::Post& post : loaded.posts)
             rows.push_back(row_of(post));
         posts_.assign(std::move(rows));
