@@ -7,6 +7,7 @@
 #include "sandbox/services/java_vendor.h"
 #include "sandbox/services/loader_repository.h"
 #include "sandbox/services/modpack.h"
+#include "sandbox/services/news_feed.h"
 #include "sandbox/services/profiles.h"
 
 namespace sandbox {
@@ -20,6 +21,7 @@ void add_all_services(Sandbox& box) {
     box.add<Modpack>();
     box.add<ProfileService>(accounts);
     box.add<AddonCatalog>();
+    box.add<NewsFeed>();
 }
 
 } // namespace sandbox

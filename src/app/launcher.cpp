@@ -9,6 +9,16 @@
 #include <QQmlComponent>
 
 namespace app {
+namespace {
+
+ui::NewsModel::SocialPages social_pages() {
+    return {.donatex = std::string(deployment::donatex_url),
+            .discord = std::string(deployment::discord_url),
+            .twitch = std::string(deployment::twitch_url),
+            .telegram = std::string(deployment::telegram_url)};
+}
+
+} // namespace
 
 // clang-format off
 Launcher::Launcher(const std::filesystem::path& data_dir)
@@ -18,6 +28,7 @@ Launcher::Launcher(const std::filesystem::path& data_dir)
     , profile(shell, auth)
     , game(shell, settings, auth.game_account(), deployment::manifest_url)
     , appearance(shell)
+    , news(shell, std::string(deployment::news_url), social_pages())
 // clang-format on
 {
     connect_models();
@@ -41,6 +52,7 @@ void Launcher::provide_models() {
     profile.provide_to(engine_);
     game.provide_to(engine_);
     appearance.provide_with_pictures_to(engine_);
+    news.provide_to(engine_);
 }
 
 std::expected<void, std::string> Launcher::open_window() {

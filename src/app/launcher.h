@@ -7,6 +7,7 @@
 #include "ui/chrome/frameless_window.h"
 #include "ui/chrome/shell_model.h"
 #include "ui/home/game_model.h"
+#include "ui/news/news_model.h"
 #include "ui/profile/profile_model.h"
 #include "ui/settings/settings_model.h"
 
@@ -37,6 +38,7 @@ public:
     ui::ProfileModel profile;
     ui::GameModel game;
     ui::AppearanceModel appearance;
+    ui::NewsModel news;
 
     /// Both exist once the window is open.
     ui::FramelessWindow& window() { return *window_; }

@@ -95,6 +95,7 @@ FramelessWindow {
             objectName: "news_page"
             anchors.fill: parent
             active: window.shows(Shell.Page.News)
+            source: "../news/NewsPage.qml"
         }
     }
 
@@ -106,6 +107,7 @@ FramelessWindow {
         objectName: "social_links"
         anchors.fill: parent
         active: window.shows(Shell.Page.Home)
+        source: "../news/SocialLinks.qml"
     }
 
     Loader {
