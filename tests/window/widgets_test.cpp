@@ -96,6 +96,15 @@ TEST_F(Widgets, FieldFollowsItsOwnerAfterTyping) {
     EXPECT_EQ(rect_of("field").height(), 86);
 }
 
+TEST_F(Widgets, FieldTakesTheFocusFromTheMarginBeforeItsTextOnly) {
+    show(field);
+    const QRectF box = rect_of("field");
+    click_at(QPointF(box.right() - 8, box.top() + 28).toPoint());
+    EXPECT_NE(focused(), "Пароль");
+    click_at(QPointF(box.left() + 8, box.top() + 28).toPoint());
+    EXPECT_EQ(focused(), "Пароль");
+}
+
 TEST_F(Widgets, FieldKnowsTheShortcutsOfARussianLayout) {
     show(field);
     type("Пароль", "abc");
