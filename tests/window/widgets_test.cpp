@@ -129,8 +129,8 @@ TEST_F(Widgets, PasswordIsKeptFromAssistiveTools) {
     type("Пароль", "secret");
     QAccessibleInterface* input = QAccessible::queryAccessibleInterface(&item("Пароль"));
     EXPECT_EQ(input->role(), QAccessible::EditableText);
-    EXPECT_FALSE(input->text(QAccessible::Value).contains("secret"));
-    EXPECT_EQ(input->textInterface()->text(0, 6), "••••••");
+    EXPECT_EQ(input->text(QAccessible::Value), "");
+    EXPECT_EQ(input->textInterface()->characterCount(), 0);
     EXPECT_TRUE(input->state().passwordEdit);
     EXPECT_GE(input->parent()->indexOfChild(input), 0);
     EXPECT_EQ(result(), "secret");
