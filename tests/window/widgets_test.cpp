@@ -96,6 +96,15 @@ TEST_F(Widgets, FieldFollowsItsOwnerAfterTyping) {
     EXPECT_EQ(rect_of("field").height(), 86);
 }
 
+TEST_F(Widgets, FieldTakesTheFocusFromTheMarginBeforeItsTextOnly) {
+    show(field);
+    const QRectF box = rect_of("field");
+    click_at(QPointF(box.right() - 8, box.top() + 28).toPoint());
+    EXPECT_NE(focused(), "Пароль");
+    click_at(QPointF(box.left() + 8, box.top() + 28).toPoint());
+    EXPECT_EQ(focused(), "Пароль");
+}
+
 TEST_F(Widgets, FieldKnowsTheShortcutsOfARussianLayout) {
     show(field);
     type("Пароль", "abc");
@@ -120,8 +129,8 @@ TEST_F(Widgets, PasswordIsKeptFromAssistiveTools) {
     type("Пароль", "secret");
     QAccessibleInterface* input = QAccessible::queryAccessibleInterface(&item("Пароль"));
     EXPECT_EQ(input->role(), QAccessible::EditableText);
-    EXPECT_FALSE(input->text(QAccessible::Value).contains("secret"));
-    EXPECT_EQ(input->textInterface()->text(0, 6), "••••••");
+    EXPECT_EQ(input->text(QAccessible::Value), "");
+    EXPECT_EQ(input->textInterface()->characterCount(), 0);
     EXPECT_TRUE(input->state().passwordEdit);
     EXPECT_GE(input->parent()->indexOfChild(input), 0);
     EXPECT_EQ(result(), "secret");

@@ -41,8 +41,10 @@ FocusScope {
             ColorFade {}
         }
 
+        // The strip before the text; the input takes the clicks on itself, and the strip after it takes none.
         MouseArea {
-            anchors.fill: parent
+            width: field.left_padding
+            height: parent.height
             cursorShape: Qt.IBeamCursor
             onPressed: input.forceActiveFocus()
         }

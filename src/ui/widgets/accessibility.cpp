@@ -103,7 +103,7 @@ public:
     }
 };
 
-/// Shows only what is on the screen, which for a password is bullets.
+/// Shows what is on the screen, but nothing of a password, not even its length.
 class LineInput : public Control, public QAccessibleTextInterface {
 public:
     using Control::Control;
@@ -155,7 +155,7 @@ public:
     }
 
 private:
-    QString shown() const { return object()->property("displayText").toString(); }
+    QString shown() const { return state().passwordEdit ? QString() : object()->property("displayText").toString(); }
     int number(const char* name) const { return object()->property(name).toInt(); }
 };
 
