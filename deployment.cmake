@@ -15,11 +15,12 @@ deployment(TAVREL_CATALOG_URL "https://${TAVREL_COMMUNITY_HOST}/appearance-catal
 deployment(TAVREL_NEWS_URL "https://${TAVREL_COMMUNITY_HOST}/news.json")
 deployment(TAVREL_TERMS_URL "https://www.tavrelholm.example/legal/agreement.pdf")
 
-# The community's pages on outside services, behind the buttons of the home page.
-deployment(TAVREL_DONATEX_URL "https://donatex.gg/donate/tavrelholm")
-deployment(TAVREL_DISCORD_URL "https://discord.gg/tavrelholm")
-deployment(TAVREL_TWITCH_URL "https://www.twitch.tv/tavrelholm")
-deployment(TAVREL_TELEGRAM_URL "https://t.me/tavrelholm")
+# The community's pages on DonateX, Discord, Twitch and Telegram, behind the buttons of the home page. A real
+# community puts its own pages on those services here.
+deployment(TAVREL_DONATEX_URL "https://donate.tavrelholm.example/")
+deployment(TAVREL_DISCORD_URL "https://discord.tavrelholm.example/")
+deployment(TAVREL_TWITCH_URL "https://twitch.tavrelholm.example/")
+deployment(TAVREL_TELEGRAM_URL "https://telegram.tavrelholm.example/")
 
 # The game server, and the address it had before, which is still found in players' server lists.
 deployment(TAVREL_GAME_SERVER "192.0.2.10:25565")
