@@ -35,18 +35,19 @@ std::set<std::string_view> module_path(const std::vector<std::string>& arguments
 } // namespace
 
 Result<std::string> static_argument(std::string_view text, const metadata::Variables& variables) {
+    // Only the template is searched: a value such as the game folder may hold "${" of its own.
+    for (std::size_t open = text.find("${"); open != std::string_view::npos; open = text.find("${", open + 2)) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string_view::npos)
+            break;
+        const std::string name(text.substr(open + 2, close - open - 2));
+        if (!name.empty() && !variables.contains(name) && !stands_for_player(name))
+            return invalid("Неизвестный параметр запуска: {}", name);
+    }
+
     std::string result(text);
     for (const auto& [name, value] : variables)
         result = replace_all(result, "${" + name + "}", value);
-
-    for (std::size_t open = result.find("${"); open != std::string::npos; open = result.find("${", open + 2)) {
-        const std::size_t close = result.find('}', open);
-        if (close == std::string::npos)
-            break;
-        const std::string name = result.substr(open + 2, close - open - 2);
-        if (!name.empty() && !stands_for_player(name))
-            return invalid("Неизвестный параметр запуска: {}", name);
-    }
     return result;
 }
 

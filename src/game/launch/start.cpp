@@ -1,5 +1,6 @@
 #include "game/launch/start.h"
 
+#include "base/text.h"
 #include "game/diagnostics.h"
 #include "game/files.h"
 #include "game/java/command.h"
@@ -36,9 +37,11 @@ Result<std::vector<std::string>> command_line(const fs::path& argument_file, con
     };
     std::vector<std::string> arguments{"@" + argument_file.string()};
     for (std::string argument : plan.game_arguments) {
-        // Anyone can read a command line, so the token is the bootstrap's to fill in.
+        // Anyone can read a command line, so the token is the bootstrap's to fill in. The plan refused unknown
+        // placeholders already; what is left of "${" now belongs to a value, such as the game folder.
         if (argument != "${auth_access_token}")
-            argument = TRY(metadata::substitute(argument, variables));
+            for (const auto& [name, value] : variables)
+                argument = base::text::replace_all(argument, "${" + name + "}", value);
         arguments.push_back(std::move(argument));
     }
     return arguments;

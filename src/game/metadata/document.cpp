@@ -87,15 +87,6 @@ Result<std::vector<std::string>> argument_values(const json::Value& document, st
     return arguments;
 }
 
-Result<std::string> substitute(std::string_view text, const Variables& variables) {
-    std::string result(text);
-    for (const auto& [name, value] : variables)
-        result = base::text::replace_all(result, fmt::format("${{{}}}", name), value);
-    if (result.contains("${"))
-        return invalid("Неподдерживаемый параметр версии: {}", result);
-    return result;
-}
-
 Result<fs::path> document_path(const fs::path& installation, std::string_view id) {
     return files::safe_join(installation, fmt::format("versions/{0}/{0}.json", id));
 }

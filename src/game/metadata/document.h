@@ -19,9 +19,6 @@ bool allowed(const json::Value& entry);
 /// The arguments of the list `name`, "jvm" or "game", that apply here. Their placeholders are left in.
 Result<std::vector<std::string>> argument_values(const json::Value& document, std::string_view name);
 
-/// Fills every `${name}` in `text`; one that has no variable is an error.
-Result<std::string> substitute(std::string_view text, const Variables& variables);
-
 /// Where an installation keeps the document of version `id`, or its client JAR.
 Result<fs::path> document_path(const fs::path& installation, std::string_view id);
 Result<fs::path> client_jar_path(const fs::path& installation, std::string_view id);

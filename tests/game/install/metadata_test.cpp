@@ -34,8 +34,6 @@ TEST(Metadata, ArgumentsAreFlattenedAndFilled) {
     EXPECT_THAT(must(argument_values(document, "jvm")), ElementsAre("a", "b", "c", "d"));
     EXPECT_TRUE(failed(argument_values(document, "game"), ErrorKind::Invalid, "Некорректный аргумент версии."));
 
-    EXPECT_EQ(must(substitute("${a}/${a}", {{"a", "${b}"}, {"b", "x"}})), "x/x");
-    EXPECT_TRUE(failed(substitute("${a}${c}", {{"a", "x"}}), ErrorKind::Invalid, "версии: x${c}"));
 }
 
 TEST(Metadata, MavenCoordinatesBecomeSafePaths) {

@@ -62,6 +62,14 @@ TEST(LaunchPlan, RefusesAClientThatIsNotTheExpectedOne) {
     EXPECT_TRUE(failed(client.plan(), ErrorKind::Invalid, "Клиент не установлен."));
 }
 
+TEST(LaunchPlan, OnlyTheTemplateIsSearchedForUnknownPlaceholders) {
+    const metadata::Variables folder{{"game_directory", "/games/${secret}"}};
+    EXPECT_EQ(must(static_argument("--gameDir=${game_directory}", folder)), "--gameDir=/games/${secret}");
+    EXPECT_EQ(must(static_argument("${auth_uuid}:${game_directory}", folder)), "${auth_uuid}:/games/${secret}");
+    EXPECT_TRUE(failed(static_argument("${game_directory}${secret}", folder), ErrorKind::Invalid,
+                       "Неизвестный параметр запуска: secret"));
+}
+
 TEST(LaunchPlan, TheBootstrapLeadsTheClassPathAndModulesLeaveIt) {
     const profile::Store store("/root/");
     LaunchPlan plan{.working_directory = store.game_dir(),
