@@ -33,7 +33,6 @@ TEST(Metadata, ArgumentsAreFlattenedAndFilled) {
         "jvm": ["a", {"value": ["b", "c"]}, {"value": "d"}, {"rules": [], "value": 7}, 7], "game": [{"value": [7]}]}})");
     EXPECT_THAT(must(argument_values(document, "jvm")), ElementsAre("a", "b", "c", "d"));
     EXPECT_TRUE(failed(argument_values(document, "game"), ErrorKind::Invalid, "Некорректный аргумент версии."));
-
 }
 
 TEST(Metadata, MavenCoordinatesBecomeSafePaths) {
