@@ -3,6 +3,8 @@
 #include "base/embedded.h"
 #include "game/files.h"
 
+#include <algorithm>
+
 namespace game::launch {
 
 namespace {
@@ -30,9 +32,10 @@ Result<bool> provide(const fs::path& target, std::string_view bytes) {
         TRY(files::atomic_bytes(target, bytes));
         return true;
     }
-    if (!existing->is_file() || existing->size != bytes.size())
+    if (existing->is_file() && existing->size != bytes.size())
         return false;
-    const std::string content = TRY(files::read_bytes(target, bytes.size()));
+    // Anything but a file, a folder say, fails in the reading: it is no changed copy to be kept as it is.
+    const std::string content = TRY(files::read_bytes(target, std::max<std::uint64_t>(existing->size, bytes.size())));
     return content == bytes;
 }
 

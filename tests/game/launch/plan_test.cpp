@@ -111,6 +111,12 @@ TEST(AuthMod, IsWrittenWhenMissingAndNeverOverwritten) {
     EXPECT_EQ(read_file(mod), base::embedded("jars/auth-mod.jar"));
     EXPECT_EQ(must(install_auth_mod(store)), bootstrap);
 
+    fs::remove(bootstrap);
+    fs::create_directory(bootstrap);
+    EXPECT_TRUE(failed(install_auth_mod(store), ErrorKind::Io, "Ошибка файлов"));
+    EXPECT_TRUE(fs::is_directory(bootstrap));
+    fs::remove(bootstrap);
+
     write_file(bootstrap, "short");
     EXPECT_TRUE(refused("Защищённый загрузчик изменён"));
     EXPECT_EQ(read_file(bootstrap), "short");
