@@ -106,21 +106,32 @@ TEST_F(Widgets, FieldTakesTheFocusFromTheMarginBeforeItsTextOnly) {
 }
 
 TEST_F(Widgets, FieldKnowsTheShortcutsOfARussianLayout) {
-    show(field);
-    type("Пароль", "abc");
+    show(R"(
+        TextField { label: "Поиск" }
+        TextField { y: 100; label: "Пароль"; shortcuts_take_shift: true })");
     const auto shortcut = [&](char16_t letter, Qt::KeyboardModifiers extra = {}) {
         QTest::sendKeyEvent(QTest::Click, &window(), Qt::Key(letter), QString(), Qt::ControlModifier | extra);
     };
-    shortcut(u'Ф', Qt::ShiftModifier);
-    shortcut(u'Ч', Qt::AltModifier);
-    EXPECT_EQ(result(), "abc");
-    shortcut(u'Ч');
-    EXPECT_EQ(result(), "");
-    shortcut(u'М');
-    shortcut(u'М');
-    shortcut(u'Ф');
-    shortcut(u'С');
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "abcabc");
+    struct Case {
+        QString field;
+        Qt::KeyboardModifier taken, refused;
+    };
+    for (const auto& [field, taken, refused] :
+         {Case{"Поиск", Qt::MetaModifier, Qt::ShiftModifier}, Case{"Пароль", Qt::ShiftModifier, Qt::MetaModifier}}) {
+        type(field, "abc");
+        const auto text = [&] { return item(field).property("text").toString(); };
+        shortcut(u'Ф', taken);
+        shortcut(u'Ч', Qt::AltModifier);
+        shortcut(u'Ч', refused);
+        EXPECT_EQ(text(), "abc") << field.toStdString();
+        shortcut(u'Ч');
+        EXPECT_EQ(text(), "") << field.toStdString();
+        shortcut(u'М');
+        shortcut(u'М');
+        shortcut(u'Ф');
+        shortcut(u'С');
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "abcabc") << field.toStdString();
+    }
 }
 
 TEST_F(Widgets, PasswordIsKeptFromAssistiveTools) {

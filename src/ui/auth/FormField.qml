@@ -3,4 +3,5 @@ import Tavrel
 
 TextField {
     enabled: !Auth.auth_busy
+    shortcuts_take_shift: true
 }

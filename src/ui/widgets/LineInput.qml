@@ -3,9 +3,14 @@ import Tavrel
 
 // A bare line of text that can be edited, or only selected and copied. TextField puts a box around it.
 TextInput {
+    // The account forms take these shortcuts with Shift held too, but not with Control on macOS (Meta to Qt); the
+    // other inputs refuse Shift and do not look at Meta.
+    property bool shortcuts_take_shift: false
+
     // On a Russian layout the keys A, C, V and X report these letters, which the input does not know as shortcuts.
     function run_cyrillic_shortcut(event) {
-        if ((event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) !== Qt.ControlModifier)
+        const refused = Qt.AltModifier | (shortcuts_take_shift ? Qt.MetaModifier : Qt.ShiftModifier);
+        if (!(event.modifiers & Qt.ControlModifier) || (event.modifiers & refused))
             return false;
         switch (event.key) {
         case "Ф".charCodeAt(0): selectAll(); return true;

@@ -13,6 +13,7 @@ FocusScope {
     // Shown in red under the box, whose border turns red too.
     property string message
     property bool password: false
+    property alias shortcuts_take_shift: input.shortcuts_take_shift
 
     property real box_height: 56
     property real radius: 12
