@@ -2,12 +2,15 @@
 
 #include "game/download/file_download.h"
 
+#include <semaphore>
 #include <thread>
 
 namespace game::download {
 namespace {
 
 constexpr std::size_t parallel_downloads = 4;
+/// Files waiting for the disk to take them, beyond those being fetched. A disk commits many flushes as one.
+constexpr std::size_t parallel_flushes = 28;
 
 Result<std::vector<Job>> distinct_jobs(const Downloader& downloader, std::vector<Job> jobs) {
     std::vector<Job> distinct;
@@ -24,18 +27,29 @@ Result<std::vector<Job>> distinct_jobs(const Downloader& downloader, std::vector
     return distinct;
 }
 
-/// Runs the jobs in list order on a few threads. The first failure stops the others and is the result.
+/// Runs the jobs in list order, fetching a few at a time, and flushing more while the next ones are fetched. The
+/// first failure stops the others and is the result.
 Result<void> download_all(const Downloader& downloader, const std::vector<Job>& jobs, Statistics& statistics,
                           const Cancel& cancel) {
     const Cancel abandon;
     const std::stop_callback pass_on(cancel.token(), [&] { abandon.request(CancelMode::Stop); });
+    std::counting_semaphore<parallel_downloads> fetching(parallel_downloads);
     std::atomic<std::size_t> next = 0;
     std::once_flag first_failure;
     Result<void> outcome;
 
+    const auto run = [&](FileDownload& download) -> Result<void> {
+        fetching.acquire();
+        const Result<bool> fetched = download.fetch();
+        fetching.release();
+        if (!fetched)
+            return std::unexpected(fetched.error());
+        return *fetched ? download.settle() : Result<void>();
+    };
     const auto work = [&] {
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
-            if (auto result = FileDownload(downloader, jobs[index], statistics, abandon).run(); !result) {
+            FileDownload download(downloader, jobs[index], statistics, abandon);
+            if (auto result = run(download); !result) {
                 std::call_once(first_failure, [&] { outcome = std::move(result); });
                 abandon.request(CancelMode::Stop);
                 return;
@@ -43,7 +57,7 @@ Result<void> download_all(const Downloader& downloader, const std::vector<Job>& 
         }
     };
     std::vector<std::jthread> threads;
-    while (threads.size() < std::min(parallel_downloads, jobs.size()))
+    while (threads.size() < std::min(parallel_downloads + parallel_flushes, jobs.size()))
         threads.emplace_back(work);
     threads.clear();
     return outcome;

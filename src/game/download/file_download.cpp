@@ -59,16 +59,27 @@ Result<void> validate_range(std::string_view header, std::uint64_t start, std::o
     return {};
 }
 
-Result<void> FileDownload::run() {
+Result<bool> FileDownload::fetch() {
     TRY(cancel_.check());
     const bool in_place = TRY(is_complete(job_.target));
-    if (!in_place) {
-        const fs::path folder = TRY(download_folder(job_.target));
-        TRY(files::create_folders(folder));
-        partial_ = TRY(partial_path(job_.target));
-        TRY(fill_with_retries());
-        TRY(files::rename_over(partial_, job_.target));
+    if (in_place) {
+        const files::Metadata found = TRY(files::metadata(job_.target));
+        statistics_.done(job_.target, found.size);
+        return false;
     }
+    const fs::path folder = TRY(download_folder(job_.target));
+    TRY(files::create_folders(folder));
+    partial_ = TRY(partial_path(job_.target));
+    TRY(fill_with_retries());
+    return true;
+}
+
+Result<void> FileDownload::settle() {
+    {
+        const auto file = TRY(base::Descriptor::open(partial_, O_RDONLY | O_NOFOLLOW));
+        TRY(platform::full_flush(file));
+    }
+    TRY(files::rename_over(partial_, job_.target));
     const files::Metadata finished = TRY(files::metadata(job_.target));
     statistics_.done(job_.target, finished.size);
     return {};
@@ -95,13 +106,11 @@ Result<bool> FileDownload::fill() {
     TRY(cancel_.check());
     const std::uint64_t offset = TRY(resume_offset());
     if (offset == job_.size) {
+        // Opened first, so that nothing else but a regular file of our own is read. Settling flushes it.
         const auto file = TRY(open_partial());
         const bool complete = TRY(is_complete(partial_));
-        if (complete) {
-            // The run that wrote it may have been stopped before it flushed.
-            TRY(platform::full_flush(file));
+        if (complete)
             return true;
-        }
     }
     const std::uint64_t expected = job_.size.value_or(assumed_size);
     TRY(files::ensure_space(partial_, expected - std::min(expected, offset)));
@@ -167,7 +176,6 @@ Result<void> FileDownload::receive(base::http::Stream& stream, std::uint64_t off
         length += piece->size();
         statistics_.advance(job_.target, length, piece->size());
     }
-    TRY(platform::full_flush(file));
     return {};
 }
 

@@ -10,12 +10,17 @@ Result<void> validate_range(std::string_view header, std::uint64_t start, std::o
 
 /// Brings one file into place. The body grows in the partial file, which outlives any failure so that a later run
 /// can resume it, and replaces the target only once its size and digest are right.
+///
+/// The two halves may run on different threads: the flush waits on the disk, and the connection need not wait too.
 class FileDownload {
 public:
     FileDownload(const Downloader& downloader, const Job& job, Statistics& statistics, const Cancel& cancel)
         : downloader_(downloader), job_(job), statistics_(statistics), cancel_(cancel) {}
 
-    Result<void> run();
+    /// Fetches and checks the body. False when the target was in place already, and there is nothing to settle.
+    Result<bool> fetch();
+    /// Makes the checked body last, then puts it in place of the target.
+    Result<void> settle();
 
 private:
     Result<void> fill_with_retries();
