@@ -55,7 +55,12 @@ const bench::Benchmark verify("verify", [] {
     const auto list_file = client.manager.root() / "list";
     support::write_file(list_file, list);
 
-    const auto ours = [&] { must(game::install::check_files(client.manager, {}, support::ignore_progress)); };
+    // The files check alone: the Java check that comes before it in Play starts a JVM, which is no hashing.
+    const auto installation = *must(client.manager.load()).installation;
+    const auto ours = [&] {
+        const auto guard = must(client.manager.lock());
+        must(game::install::verify_files(client.manager, installation, {}, support::ignore_progress));
+    };
     return bench::compare(bench::timed(ours), bench::timed([&] { hash_with_openssl(list_file); }));
 });
 

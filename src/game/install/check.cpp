@@ -51,8 +51,10 @@ private:
     Clock::time_point last_report_ = Clock::now();
 };
 
-Result<void> verify_client(const Manager& manager, const profile::Installation& installation, const Cancel& cancel,
-                           const download::ProgressCallback& progress) {
+} // namespace
+
+Result<void> verify_files(const Manager& manager, const profile::Installation& installation, const Cancel& cancel,
+                          const download::ProgressCallback& progress) {
     const auto folder = TRY(manager.installation_dir(installation));
     if (installation.files.empty() || installation.assets.empty())
         return invalid("Профиль не содержит проверенного списка файлов.");
@@ -68,8 +70,6 @@ Result<void> verify_client(const Manager& manager, const profile::Installation& 
     diagnostics::record(manager, "launch.files.ready", tally.totals());
     return {};
 }
-
-} // namespace
 
 Result<profile::GameProfile> check_files(const Manager& manager, const Cancel& cancel,
                                          const download::ProgressCallback& progress) {
@@ -89,7 +89,7 @@ Result<profile::GameProfile> check_files(const Manager& manager, const Cancel& c
     const auto runtime = TRY(java::install_managed(manager, manager.downloader(), cancel, progress));
     profile.java_override = runtime.java;
 
-    TRY(verify_client(manager, *profile.installation, cancel, progress));
+    TRY(verify_files(manager, *profile.installation, cancel, progress));
     return profile;
 }
 
