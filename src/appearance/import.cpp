@@ -42,13 +42,22 @@ Result<void> refuse_reserved_name(const Store& store, const PackOwnership& owner
     return {};
 }
 
-/// The name of the file that is in the way, provided that it is one the player may replace.
+/// Whether `existing` already holds exactly the bytes of `incoming`.
+Result<bool> holds_same_bytes(const fs::path& existing, const fs::path& incoming) {
+    const auto metadata = TRY(game::files::metadata(incoming));
+    const std::string digest = TRY(game::files::sha256(incoming, {}));
+    return file_matches(existing, metadata.size, digest);
+}
+
+/// The name of the file that is in the way, provided that it is one the player may replace. A JAR that already holds
+/// the incoming bytes is what an import leaves when it stops after moving the file and before recording it.
 Result<std::optional<std::string>> replaceable_file(const Store& store, const PackOwnership& ownership, Kind kind,
-                                                    std::string_view name) {
+                                                    std::string_view name, const fs::path& incoming) {
     auto existing = TRY(find_existing_name(addon_dir(store, kind), name));
     if (kind == Kind::Mod) {
         const UserMods user_mods = TRY(read_user_mods(store));
-        if (existing && !TRY(replaceable_user_mod(store, ownership, *existing, user_mods)))
+        if (existing && !TRY(replaceable_user_mod(store, ownership, *existing, user_mods)) &&
+            !TRY(holds_same_bytes(addon_dir(store, kind) / *existing, incoming)))
             return invalid("Нельзя заменить JAR, не принадлежащий каталогу или пользователю.");
     }
     if (existing && !existing->ends_with(extension(kind)))
@@ -116,7 +125,7 @@ Outcome import_zip(const Store& store, const PackOwnership& ownership, const Imp
     TRY(check_source_size(copy.size));
     const bool compatible = TRY(archive::validate_zip(copy.staging.path(), kind)).format_compatible.value_or(true);
 
-    const auto existing = TRY(replaceable_file(store, ownership, kind, name));
+    const auto existing = TRY(replaceable_file(store, ownership, kind, name, copy.staging.path()));
     const fs::path destination = TRY(checked_path(addon_dir(store, kind) / existing.value_or(name)));
     if (existing && TRY(is_source_itself(destination, import.source)))
         return Done{"Этот ZIP уже установлен."};
