@@ -77,6 +77,10 @@ struct Row {
     KillPoint point;
 };
 
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
 std::string java_archive(const World&) {
     return std::string(sandbox::JavaVendor::storage_url);
 }
