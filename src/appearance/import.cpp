@@ -5,6 +5,7 @@
 #include "appearance/manifest.h"
 #include "appearance/source_file.h"
 #include "appearance/user_mods.h"
+#include "base/text.h"
 #include "game/addon_formats/archive.h"
 #include "game/addon_formats/names.h"
 #include "game/client_defaults/seed.h"
@@ -42,13 +43,26 @@ Result<void> refuse_reserved_name(const Store& store, const PackOwnership& owner
     return {};
 }
 
+/// A replacement of the player's mod that stopped after moving the new JAR into place, and before recording it,
+/// leaves their recorded mod holding exactly the incoming bytes. The pack's JARs and the auth mod never qualify.
+Result<bool> is_unrecorded_replacement(const Store& store, const PackOwnership& ownership, const UserMods& user_mods,
+                                       const std::string& existing, const fs::path& incoming) {
+    if (!user_mods.contains(base::text::lower(existing)) || ownership.owns(Kind::Mod, existing) ||
+        is_auth_mod_name(existing))
+        return false;
+    const auto metadata = TRY(game::files::metadata(incoming));
+    const std::string digest = TRY(game::files::sha256(incoming, {}));
+    return file_matches(addon_dir(store, Kind::Mod) / existing, metadata.size, digest);
+}
+
 /// The name of the file that is in the way, provided that it is one the player may replace.
 Result<std::optional<std::string>> replaceable_file(const Store& store, const PackOwnership& ownership, Kind kind,
-                                                    std::string_view name) {
+                                                    std::string_view name, const fs::path& incoming) {
     auto existing = TRY(find_existing_name(addon_dir(store, kind), name));
-    if (kind == Kind::Mod) {
+    if (kind == Kind::Mod && existing) {
         const UserMods user_mods = TRY(read_user_mods(store));
-        if (existing && !TRY(replaceable_user_mod(store, ownership, *existing, user_mods)))
+        if (!TRY(replaceable_user_mod(store, ownership, *existing, user_mods)) &&
+            !TRY(is_unrecorded_replacement(store, ownership, user_mods, *existing, incoming)))
             return invalid("Нельзя заменить JAR, не принадлежащий каталогу или пользователю.");
     }
     if (existing && !existing->ends_with(extension(kind)))
@@ -116,7 +130,7 @@ Outcome import_zip(const Store& store, const PackOwnership& ownership, const Imp
     TRY(check_source_size(copy.size));
     const bool compatible = TRY(archive::validate_zip(copy.staging.path(), kind)).format_compatible.value_or(true);
 
-    const auto existing = TRY(replaceable_file(store, ownership, kind, name));
+    const auto existing = TRY(replaceable_file(store, ownership, kind, name, copy.staging.path()));
     const fs::path destination = TRY(checked_path(addon_dir(store, kind) / existing.value_or(name)));
     if (existing && TRY(is_source_itself(destination, import.source)))
         return Done{"Этот ZIP уже установлен."};

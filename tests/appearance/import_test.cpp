@@ -82,6 +82,20 @@ TEST_F(Importing, AModStaysThePlayersOnlyWhileItIsUnchanged) {
     EXPECT_THROW(item("mods:mine.jar"), std::out_of_range);
 }
 
+TEST_F(Importing, AModReplacementStoppedBeforeItWasRecordedCanBeMadeAgain) {
+    const std::string old_mod = make_mod("old");
+    const std::string new_mod = make_mod("new");
+    must(execute(store, ImportZip{players_file("mine.jar", old_mod), Kind::Mod}));
+    const std::string record = read_file(in_profile("appearance-user-mods.json"));
+    must(execute(store, ImportZip{players_file("mine.jar", new_mod), Kind::Mod, true}));
+    // As a launcher that died between moving the new JAR into place and recording it leaves the profile.
+    write_file(in_profile("appearance-user-mods.json"), record);
+
+    EXPECT_THAT(run(ImportZip{players_file("mine.jar", new_mod), Kind::Mod, true}), HasSubstr("Мод установлен. "));
+    EXPECT_TRUE(item("mods:mine.jar").removable);
+    EXPECT_THAT(backups(), testing::Contains(Pair("mods/mine.jar", old_mod)));
+}
+
 TEST_F(Importing, AModThatCannotBeRecordedIsTakenBack) {
     write_file(in_profile("appearance-user-mods.json"),
                json::compact(json::Object{{"other.jar", std::string(5000, 'a')}}));
