@@ -10,29 +10,15 @@ enum Role { Author = Qt::UserRole, Description, Id, Title, Image, Upload, Enable
 } // namespace
 
 void CardList::assign(std::vector<AppearanceItem> rows) {
-    if (!std::ranges::equal(rows, rows_, {}, &AppearanceItem::id, &AppearanceItem::id)) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-        return;
-    }
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (rows_[row] == rows[row])
-            continue;
-        rows_[row] = std::move(rows[row]);
-        const QModelIndex changed = index(static_cast<int>(row));
-        Q_EMIT dataChanged(changed, changed);
-    }
-}
-
-int CardList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    const bool same_cards = std::ranges::equal(rows, this->rows(), {}, &AppearanceItem::id, &AppearanceItem::id);
+    replace(std::move(rows), same_cards);
 }
 
 QVariant CardList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
+    const AppearanceItem* found = row_at(index);
+    if (!found)
         return {};
-    const AppearanceItem& row = rows_[static_cast<std::size_t>(index.row())];
+    const AppearanceItem& row = *found;
     switch (role) {
     case Author:
         return row.author;

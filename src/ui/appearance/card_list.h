@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "ui/core/row_list.h"
+
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-
-#include <vector>
 
 namespace ui {
 
@@ -25,25 +24,19 @@ struct AppearanceItem {
     bool operator==(const AppearanceItem&) const = default;
 };
 
-class CardList : public QAbstractListModel {
+class CardList : public RowList<AppearanceItem> {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using RowList::RowList;
 
     /// While the same cards stand in the same order, only those that differ are announced, so that the list keeps its
     /// scroll position and its focus.
     void assign(std::vector<AppearanceItem> rows);
 
-    const std::vector<AppearanceItem>& rows() const { return rows_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<AppearanceItem> rows_;
 };
 
 } // namespace ui

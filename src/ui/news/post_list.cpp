@@ -8,29 +8,15 @@ enum Role { Body = Qt::UserRole, Date, Heading, Note, NoteHeading, Title, Url };
 } // namespace
 
 void PostList::assign(std::vector<NewsPost> rows) {
-    if (rows.size() != rows_.size()) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-        return;
-    }
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (rows_[row] == rows[row])
-            continue;
-        rows_[row] = std::move(rows[row]);
-        const QModelIndex changed = index(static_cast<int>(row));
-        Q_EMIT dataChanged(changed, changed);
-    }
-}
-
-int PostList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    const bool same_count = rows.size() == this->rows().size();
+    replace(std::move(rows), same_count);
 }
 
 QVariant PostList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
+    const NewsPost* found = row_at(index);
+    if (!found)
         return {};
-    const NewsPost& row = rows_[static_cast<std::size_t>(index.row())];
+    const NewsPost& row = *found;
     switch (role) {
     case Body:
         return row.body;

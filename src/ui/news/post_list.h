@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QtQml/qqmlregistration.h>
+#include "ui/core/row_list.h"
 
-#include <vector>
+#include <QtQml/qqmlregistration.h>
 
 namespace ui {
 
@@ -21,25 +20,19 @@ struct NewsPost {
     bool operator==(const NewsPost&) const = default;
 };
 
-class PostList : public QAbstractListModel {
+class PostList : public RowList<NewsPost> {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using RowList::RowList;
 
     /// As long as the number of rows stays, only those that differ are announced, so that the page keeps its scroll
     /// position and its focus.
     void assign(std::vector<NewsPost> rows);
 
-    const std::vector<NewsPost>& rows() const { return rows_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-private:
-    std::vector<NewsPost> rows_;
 };
 
 } // namespace ui
