@@ -37,7 +37,7 @@ std::set<std::string_view> module_path(const std::vector<std::string>& arguments
 Result<std::string> static_argument(std::string_view text, const metadata::Variables& variables) {
     std::string result(text);
     for (const auto& [name, value] : variables)
-        result = replace_all(result, "${" + name + "}", value);
+        result = replace_all(result, fmt::format("${{{}}}", name), value);
 
     for (std::size_t open = result.find("${"); open != std::string::npos; open = result.find("${", open + 2)) {
         const std::size_t close = result.find('}', open);
