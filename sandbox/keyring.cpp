@@ -92,7 +92,7 @@ Keyring::Keyring(const fs::path& folder)
 
 Keyring::~Keyring() {
     supervisor_.input().close();
-    supervisor_.wait();
+    (void)supervisor_.wait();
 }
 
 void Keyring::use_in_this_process() {

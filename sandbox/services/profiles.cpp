@@ -11,11 +11,12 @@ namespace {
 using namespace std::string_view_literals;
 
 json::Value skin_record(std::string_view png, std::string_view model, std::int64_t revision, bool custom) {
-    return json::Object{{"png_base64", QByteArray(png.data(), std::ssize(png)).toBase64().toStdString()},
-                        {"model", model},
-                        {"sha256", base::sha256(png)},
-                        {"revision", revision},
-                        {"custom", custom}};
+    return json::Object{
+        {"png_base64", QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64().toStdString()},
+        {"model", model},
+        {"sha256", base::sha256(png)},
+        {"revision", revision},
+        {"custom", custom}};
 }
 
 std::string_view standard_png() {
@@ -33,7 +34,7 @@ std::int64_t revision_of(const Account& account) {
 /// Empty unless `base64` is sound.
 std::string decoded(const json::Value& base64) {
     const std::string_view text = base64.as_string().value_or("");
-    const auto bytes = QByteArray::fromBase64Encoding(QByteArray(text.data(), std::ssize(text)),
+    const auto bytes = QByteArray::fromBase64Encoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
                                                       QByteArray::AbortOnBase64DecodingErrors);
     return bytes ? bytes.decoded.toStdString() : std::string();
 }

@@ -15,6 +15,7 @@ Outcome refresh_catalog(const Store& store, const game::Cancel& cancel) {
 Result<std::vector<Card>> list_cards(const Store& store) {
     Snapshot now = TRY(snapshot(store));
     std::vector<Card> cards;
+    cards.reserve(now.items.size());
     for (auto& item : now.items)
         cards.push_back(Card::from(std::move(item), store.cache_dir()));
     return cards;

@@ -96,7 +96,7 @@ Result<void> Edit::apply(const MoveResourcePack& change) {
     if (!index)
         return invalid("Изменить порядок можно у активного ресурспака.");
 
-    const auto swap_with_first_movable = [&](auto first, auto last) {
+    const auto swap_with_first_movable = [&](const auto& first, const auto& last) {
         const auto neighbour = std::find_if(first, last, [&](const auto& entry) { return is_movable(entry); });
         if (neighbour != last)
             std::swap(list[*index], *neighbour);

@@ -35,7 +35,7 @@ Result<Reply> SessionKeeper::adopt(Session session) {
 }
 
 void SessionKeeper::revoke(const base::Secret& refresh_token) const {
-    post("/v1/logout", {{"refresh_token", refresh_token.view()}});
+    (void)post("/v1/logout", {{"refresh_token", refresh_token.view()}});
 }
 
 Result<Reply> SessionKeeper::refresh() {

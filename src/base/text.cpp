@@ -80,7 +80,7 @@ std::u16string to_utf16(std::string_view text) {
 }
 
 std::string from_utf16(std::u16string_view units) {
-    return QStringView(units.data(), std::ssize(units)).toUtf8().toStdString();
+    return QStringView(units.data(), static_cast<qsizetype>(units.size())).toUtf8().toStdString();
 }
 
 std::string_view first_scalars(std::string_view text, std::size_t count) {

@@ -69,9 +69,8 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 template <class Number>
 std::optional<Number> parse_number(std::string_view text) {
     Number number{};
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, number);
-    return error == std::errc() && end == last ? std::optional(number) : std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
 }
 
 } // namespace base::text

@@ -168,9 +168,13 @@ std::optional<Url> Url::parse(std::string_view text) {
 
 bool Url::read_authority(std::string_view authority) {
     if (const auto at = authority.rfind('@'); at != npos) {
-        credentials_ = encoded(authority.substr(0, at), "\"<>`{};=@[\\]^|");
-        if (credentials_.ends_with(':'))
-            credentials_.pop_back();
+        // The first colon ends the user name; any later one belongs to the password and is escaped, so that the
+        // address reads back as itself.
+        constexpr std::string_view unsafe = "\"<>`{};=@[\\]^|";
+        const std::string_view user = authority.substr(0, std::min(authority.find(':'), at));
+        const std::string password =
+            encoded(authority.substr(0, at).substr(std::min(user.size() + 1, at)), std::string(unsafe) + ':');
+        credentials_ = encoded(user, unsafe) + (password.empty() ? "" : ':' + password);
         authority.remove_prefix(at + 1);
     }
     if (const auto colon = authority.rfind(':'); colon != npos && !authority.ends_with(']')) {

@@ -191,7 +191,7 @@ Child& Child::operator=(Child&& other) noexcept {
 Child::~Child() {
     if (kill_on_destruction_)
         kill();
-    reap(kill_on_destruction_ ? 0 : WNOHANG);
+    (void)reap(kill_on_destruction_ ? 0 : WNOHANG);
 }
 
 IoResult<std::optional<ExitStatus>> Child::reap(int options) {
@@ -212,7 +212,7 @@ IoResult<std::optional<ExitStatus>> Child::try_wait() {
     return reap(WNOHANG);
 }
 
-IoResult<std::optional<ExitStatus>> Child::wait_for(milliseconds limit, std::stop_token stop) {
+IoResult<std::optional<ExitStatus>> Child::wait_for(milliseconds limit, const std::stop_token& stop) {
     const auto deadline = Clock::now() + limit;
     std::mutex mutex;
     std::unique_lock lock(mutex);
@@ -235,7 +235,7 @@ void Child::kill(int signal) {
         ::kill(own_process_group_ ? -pid_ : pid_, signal);
 }
 
-IoResult<Output> run(Command command, milliseconds limit, std::stop_token stop) {
+IoResult<Output> run(Command command, milliseconds limit, const std::stop_token& stop) {
     command.input = Stdio::null();
     command.output = command.errors = Stdio::pipe();
     command.kill_on_destruction = true;

@@ -81,7 +81,8 @@ public:
     /// Nothing while the child runs. The waits may be repeated and then give the same status.
     base::IoResult<std::optional<ExitStatus>> try_wait();
     /// Nothing when the time is up or `stop` is requested first.
-    base::IoResult<std::optional<ExitStatus>> wait_for(std::chrono::milliseconds limit, std::stop_token stop = {});
+    base::IoResult<std::optional<ExitStatus>> wait_for(std::chrono::milliseconds limit,
+                                                       const std::stop_token& stop = {});
     base::IoResult<ExitStatus> wait();
 
     /// Does nothing once a wait has seen the child end.
@@ -107,6 +108,6 @@ struct Output {
 
 /// Runs `command` to its end without input and keeps the first MiB of each output stream. When the time is up or
 /// `stop` is requested the child is killed, and the error is `std::errc::timed_out` or `operation_canceled`.
-base::IoResult<Output> run(Command command, std::chrono::milliseconds limit, std::stop_token stop = {});
+base::IoResult<Output> run(Command command, std::chrono::milliseconds limit, const std::stop_token& stop = {});
 
 } // namespace platform

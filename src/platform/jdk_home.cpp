@@ -5,9 +5,9 @@
 
 namespace platform {
 
-std::optional<std::filesystem::path> jdk_home(std::stop_token stop) {
+std::optional<std::filesystem::path> jdk_home(const std::stop_token& stop) {
     const auto answer = run({.program = "/usr/libexec/java_home", .arguments = {"-F", "-v", "21", "-a", "arm64"}},
-                            std::chrono::minutes(1), std::move(stop));
+                            std::chrono::minutes(1), stop);
     if (!answer || !answer->status.success() || !base::text::is_utf8(answer->output))
         return std::nullopt;
     const auto home = base::text::trim(answer->output);

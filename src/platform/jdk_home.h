@@ -7,6 +7,6 @@
 namespace platform {
 
 /// The home of the Java 21 for ARM64 that /usr/libexec/java_home names; none on a system without that tool.
-std::optional<std::filesystem::path> jdk_home(std::stop_token stop);
+std::optional<std::filesystem::path> jdk_home(const std::stop_token& stop);
 
 } // namespace platform

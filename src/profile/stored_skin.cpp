@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t max_base64_length = (skin::max_png_bytes + 2) / 3 * 4;
 
 std::string to_base64(std::string_view bytes) {
-    return QByteArray::fromRawData(bytes.data(), std::ssize(bytes)).toBase64().toStdString();
+    return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
 }
 
 std::optional<std::string> from_base64(const std::string& text) {

@@ -5,6 +5,7 @@
 namespace base {
 namespace {
 
+using namespace std::string_view_literals;
 using Cases = std::vector<std::pair<std::string_view, std::string_view>>;
 
 std::string text_of(const std::optional<Url>& url) {
@@ -21,6 +22,8 @@ TEST(Url, NormalisesAsBrowsersDo) {
              {"https://good\\@evil/", "https://good/@evil/"},
              {"https://a@b@c/", "https://a%40b@c/"},
              {"https://:@h:/", "https://h/"},
+             {"https://u::p:@h/", "https://u:%3Ap%3A@h/"},
+             {"s://hptts\0\x03\x7f\xd4su::@рф/"sv, "s://hptts%00%03%7F%D4su:%3A@xn--p1ai/"},
              {"https://h/a\r\nb", "https://h/ab"},
              {"https://пример.рф", "https://xn--e1afmkfd.xn--p1ai/"},
              {"http://0x7f.1:80", "http://127.0.0.1/"},

@@ -126,7 +126,7 @@ TempFolder& TempFolder::operator=(TempFolder&& other) noexcept {
 
 TempFolder::~TempFolder() {
     if (!path_.empty())
-        remove_tree(path_);
+        (void)remove_tree(path_);
 }
 
 } // namespace game::files

@@ -1,5 +1,6 @@
 #include "game/ipc/channel.h"
 
+#include "game/ipc/frame.h"
 #include "game/time_limit.h"
 
 #include <unistd.h>
@@ -10,35 +11,12 @@ namespace {
 
 using platform::LocalSocket;
 
-constexpr std::size_t request_limit = 8192;
-constexpr std::size_t reply_limit = 16384;
 constexpr std::chrono::milliseconds refusal_limit{200};
 constexpr std::string_view refusal = R"({"status":"rejected","message":"Tavrel connection not authorized"})";
 
 bool expected_peer(const LocalSocket& connection, const process::ProcessIdentity& game) {
     const auto peer = connection.peer();
     return peer && peer->user == ::geteuid() && peer->pid == game.pid && game.alive();
-}
-
-Result<std::string> read_frame(const LocalSocket& connection, const Cancel& cancel) {
-    const std::string header = TRY(connection.receive(4, cancel.token()));
-    std::size_t length = 0;
-    for (const char byte : header)
-        length = length << 8 | static_cast<unsigned char>(byte);
-    if (length == 0 || length > request_limit)
-        return denied("Недопустимый размер IPC.");
-    return TRY(connection.receive(length, cancel.token()));
-}
-
-Result<void> write_frame(const LocalSocket& connection, std::string_view body, const Cancel& cancel) {
-    if (body.size() > reply_limit)
-        return denied("Слишком большой ответ Tavrel.");
-    std::string frame;
-    for (const int shift : {24, 16, 8, 0})
-        frame.push_back(static_cast<char>(body.size() >> shift));
-    frame.append(body);
-    TRY(connection.send(frame, cancel.token()));
-    return {};
 }
 
 } // namespace
@@ -80,12 +58,8 @@ void Channel::serve(const LocalSocket& connection) {
 Result<void> Channel::serve_connection(const LocalSocket& connection, const Cancel& cancel) {
     if (!rate_limit_.admit(std::chrono::steady_clock::now()))
         return denied("Слишком много запросов IPC.");
-    const std::string request = TRY(read_frame(connection, cancel));
-    const auto challenge = json::from_text<Challenge>(request);
-    if (!challenge)
-        return denied("Некорректный вызов IPC.");
-
-    const json::Value reply = TRY(handler_.answer(*challenge, cancel));
+    const Challenge challenge = TRY(read_request(connection, cancel));
+    const json::Value reply = TRY(handler_.answer(challenge, cancel));
     TRY(write_frame(connection, json::compact(reply), cancel));
     const std::string acknowledgement = TRY(connection.receive(1, cancel.token()));
     if (acknowledgement != "\x01")

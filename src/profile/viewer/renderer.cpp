@@ -152,8 +152,8 @@ void Renderer::create_buffers() {
     const auto attribute = [&](GLuint location, GLint floats, std::size_t offset) {
         gl_.glEnableVertexAttribArray(location);
         // NOLINTNEXTLINE(performance-no-int-to-ptr): OpenGL takes the offset as a pointer.
-        gl_.glVertexAttribPointer(location, floats, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                                  reinterpret_cast<void*>(offset));
+        const auto* start = reinterpret_cast<const void*>(offset);
+        gl_.glVertexAttribPointer(location, floats, GL_FLOAT, GL_FALSE, sizeof(Vertex), start);
     };
     attribute(0, 3, offsetof(Vertex, position));
     attribute(1, 2, offsetof(Vertex, uv));

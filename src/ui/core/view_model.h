@@ -50,6 +50,7 @@ protected:
 // clang-format off
 
 /// Registers a view model as the QML singleton `Name`.
+// NOLINTBEGIN(bugprone-macro-parentheses): `Class` names a type, which cannot stand in parentheses.
 #define MODEL_SINGLETON(Class, Name)                                                                                   \
     QML_NAMED_ELEMENT(Name)                                                                                            \
     QML_SINGLETON                                                                                                      \
@@ -59,6 +60,7 @@ public:                                                                         
         return static_cast<Class*>(provided(engine, staticMetaObject));                                                \
     }                                                                                                                  \
 private:
+// NOLINTEND(bugprone-macro-parentheses)
 
 /// A property that QML reads: `name()`, `set_name(value)`, and the signal `name_changed()`, sent only on a change.
 #define MODEL_PROPERTY(Type, name, initial)                                                                            \
