@@ -47,20 +47,7 @@ Result<std::string> static_argument(std::string_view text, const metadata::Varia
 
     std::string result(text);
     for (const auto& [name, value] : variables)
-<<<<<<< HEAD
-        result = replace_all(result, "${" + name + "}", value);
-=======
         result = replace_all(result, fmt::format("${{{}}}", name), value);
-
-    for (std::size_t open = result.find("${"); open != std::string::npos; open = result.find("${", open + 2)) {
-        const std::size_t close = result.find('}', open);
-        if (close == std::string::npos)
-            break;
-        const std::string name = result.substr(open + 2, close - open - 2);
-        if (!name.empty() && !stands_for_player(name))
-            return invalid("Неизвестный параметр запуска: {}", name);
-    }
->>>>>>> hardening
     return result;
 }
 

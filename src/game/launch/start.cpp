@@ -41,7 +41,7 @@ Result<std::vector<std::string>> command_line(const fs::path& argument_file, con
         // placeholders already; what is left of "${" now belongs to a value, such as the game folder.
         if (argument != "${auth_access_token}")
             for (const auto& [name, value] : variables)
-                argument = base::text::replace_all(argument, "${" + name + "}", value);
+                argument = base::text::replace_all(argument, fmt::format("${{{}}}", name), value);
         arguments.push_back(std::move(argument));
     }
     return arguments;
