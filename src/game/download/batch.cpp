@@ -38,20 +38,29 @@ Result<void> download_all(const Downloader& downloader, const std::vector<Job>& 
     std::once_flag first_failure;
     Result<void> outcome;
 
-    const auto run = [&](FileDownload& download) -> Result<void> {
-        fetching.acquire();
-        const Result<bool> fetched = download.fetch();
-        fetching.release();
-        if (!fetched)
-            return std::unexpected(fetched.error());
-        return *fetched ? download.settle() : Result<void>();
+    const auto give_up = [&](Result<void> failure) {
+        std::call_once(first_failure, [&] { outcome = std::move(failure); });
+        abandon.request(CancelMode::Stop);
     };
+    // A job is taken only with a place to fetch it, so that they start in list order, and a failure stops the others
+    // before its place is handed on.
     const auto work = [&] {
-        for (std::size_t index = next++; index < jobs.size(); index = next++) {
+        while (true) {
+            fetching.acquire();
+            const std::size_t index = next++;
+            if (index >= jobs.size()) {
+                fetching.release();
+                return;
+            }
             FileDownload download(downloader, jobs[index], statistics, abandon);
-            if (auto result = run(download); !result) {
-                std::call_once(first_failure, [&] { outcome = std::move(result); });
-                abandon.request(CancelMode::Stop);
+            const Result<bool> fetched = download.fetch();
+            if (!fetched)
+                give_up(std::unexpected(fetched.error()));
+            fetching.release();
+            if (!fetched)
+                return;
+            if (auto settled = *fetched ? download.settle() : Result<void>(); !settled) {
+                give_up(std::move(settled));
                 return;
             }
         }
