@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QQmlComponent>
+#include <fmt/core.h>
 
 namespace app {
 namespace {
@@ -73,6 +74,9 @@ std::expected<void, std::string> Launcher::create_window() {
 }
 
 void Launcher::add_status_item() {
+    // The icon appears by itself if the desktop gains a place for it later.
+    if (!StatusItem::is_available())
+        fmt::print(stderr, "Launcher tray: в системе нет области значков, окно будет сворачиваться вместо скрытия.\n");
     status_item_.emplace(StatusItem::Actions{
         .show_window = [this] { shell.show_window(); },
         .open_settings = [this] { shell.open_settings(); },

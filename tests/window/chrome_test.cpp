@@ -41,6 +41,17 @@ TEST_F(Chrome, RailOpensEachPageAndAsksItToRefresh) {
     EXPECT_EQ(rect_of("Профиль").y(), 540);
 }
 
+TEST_F(Chrome, RailTooltipsShowAboveTheSocialLinks) {
+    start_signed_in();
+    for (const auto& [width, height] : {std::pair(1200, 700), std::pair(1000, 600)}) {
+        resize(width, height);
+        hover("Главная");
+        // The top of the tooltip, where the first link's icon lies.
+        const QImage picture = screenshot(QString("rail-tooltip-%1x%2").arg(width).arg(height));
+        EXPECT_EQ(picture.pixelColor(115, 87).name(), "#35353a") << width;
+    }
+}
+
 TEST_F(Chrome, BeforeSignInOnlyTheSettingsCanBeReached) {
     start_signed_out();
     EXPECT_FALSE(find("Главная") || find("Настройки") || find("Дополнения") || find("Новости"));

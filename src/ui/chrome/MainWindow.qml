@@ -99,15 +99,16 @@ FramelessWindow {
         }
     }
 
-    NavigationRail {
-        height: window.height
-    }
-
+    // Under the rail, whose tooltips reach over it.
     Loader {
         objectName: "social_links"
         anchors.fill: parent
         active: window.shows(Shell.Page.Home)
         source: "../news/SocialLinks.qml"
+    }
+
+    NavigationRail {
+        height: window.height
     }
 
     Loader {
