@@ -246,6 +246,7 @@ TEST_F(ProfilePage, ARefusedNicknameCanBeCorrected) {
     EXPECT_TRUE(appears("Никнейм изменён. Постоянный Tavrel ID сохранён."));
     EXPECT_TRUE(appears("Fresh_1"));
     EXPECT_FALSE(find("Новый никнейм") || find("dialog_confirm"));
+    EXPECT_EQ(focused(), "Изменить") << "the keyboard left the closed editor";
     EXPECT_EQ(accounts.account().nickname, "Fresh_1");
 }
 
@@ -266,6 +267,7 @@ TEST_F(ProfilePage, AHeldReturnOpensTheConfirmationButDoesNotConfirmIt) {
     EXPECT_EQ(focused(), "Новый никнейм");
     click("Отмена");
     EXPECT_TRUE(appears("Player"));
+    EXPECT_EQ(focused(), "Изменить") << "the keyboard left the closed editor";
     EXPECT_TRUE(box.requests(AccountService::address("/v1/profile/nickname")).empty());
 }
 
