@@ -5,6 +5,12 @@ import Tavrel
 ProfileCard {
     id: card
 
+    // Closing the editor hides a control that may hold the keyboard; the button that opens the editor takes it.
+    function keep_keyboard(control: Item) {
+        if (!control.visible && control.focus)
+            nickname_button.focus = true;
+    }
+
     Avatar {
         x: 16
         y: 16
@@ -27,6 +33,8 @@ ProfileCard {
     }
 
     TextField {
+        id: nickname_field
+
         x: 88
         y: 16
         width: card.width - 232
@@ -39,6 +47,7 @@ ProfileCard {
         text: Profile.nickname_editor_text
         onEdited: text => Profile.nickname_editor_text = text
         onAccepted: Profile.submit_nickname_editor()
+        onVisibleChanged: card.keep_keyboard(nickname_field)
     }
 
     Label {
@@ -64,6 +73,8 @@ ProfileCard {
     }
 
     TextLink {
+        id: cancel_link
+
         anchors.horizontalCenter: nickname_button.horizontalCenter
         y: 56
         height: 22
@@ -72,6 +83,7 @@ ProfileCard {
         text: "Отмена"
         color: Theme.muted
         onClicked: Profile.cancel_nickname_editor()
+        onVisibleChanged: card.keep_keyboard(cancel_link)
     }
 
     // A line thinner than a pixel, drawn as a faint one.

@@ -30,13 +30,18 @@ Rectangle {
         border.color: Theme.card
     }
 
+    // Only the left button turns the model, but the release of any button ends a turn.
     MouseArea {
         anchors.fill: parent
         visible: view.working
+        acceptedButtons: Qt.AllButtons
         preventStealing: true
-        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+        cursorShape: pressedButtons & Qt.LeftButton ? Qt.ClosedHandCursor : Qt.OpenHandCursor
 
-        onPressed: mouse => Profile.profile_pointer(Profile.Pointer.Press, mouse.x, mouse.y)
+        onPressed: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                Profile.profile_pointer(Profile.Pointer.Press, mouse.x, mouse.y);
+        }
         onPositionChanged: mouse => Profile.profile_pointer(Profile.Pointer.Move, mouse.x, mouse.y)
         onReleased: Profile.profile_pointer(Profile.Pointer.Release, mouseX, mouseY)
         onCanceled: Profile.profile_pointer(Profile.Pointer.Release, mouseX, mouseY)

@@ -171,6 +171,19 @@ TEST_F(ProfilePage, ThePointerOverTheModelMovesTheCameraAndElsewhereThePage) {
     open_page();
     EXPECT_EQ(middle_of("skin_viewer"), middle - QPoint(0, 66));
     EXPECT_EQ(camera().yaw, 287);
+
+    // Another button turns nothing, but its release ends a turn of the left one.
+    const QPoint view = middle_of("skin_viewer");
+    QTest::mousePress(&window(), Qt::RightButton, {}, view);
+    QTest::mouseMove(&window(), view + QPoint(20, 0));
+    QTest::mouseRelease(&window(), Qt::RightButton, {}, view + QPoint(20, 0));
+    EXPECT_EQ(camera().yaw, 287);
+    QTest::mousePress(&window(), Qt::LeftButton, {}, view);
+    QTest::mouseMove(&window(), view + QPoint(20, 0));
+    QTest::mouseClick(&window(), Qt::RightButton, Qt::NoModifier, view + QPoint(20, 0));
+    QTest::mouseMove(&window(), view + QPoint(40, 0));
+    QTest::mouseRelease(&window(), Qt::LeftButton, {}, view + QPoint(40, 0));
+    EXPECT_EQ(camera().yaw, 278);
 }
 
 TEST_F(ProfilePage, WithoutOpenGlTheNoticeShowsAndSkinsCanStillBeSaved) {
@@ -233,6 +246,7 @@ TEST_F(ProfilePage, ARefusedNicknameCanBeCorrected) {
     EXPECT_TRUE(appears("Никнейм изменён. Постоянный Tavrel ID сохранён."));
     EXPECT_TRUE(appears("Fresh_1"));
     EXPECT_FALSE(find("Новый никнейм") || find("dialog_confirm"));
+    EXPECT_EQ(focused(), "Изменить") << "the keyboard left the closed editor";
     EXPECT_EQ(accounts.account().nickname, "Fresh_1");
 }
 
@@ -253,6 +267,7 @@ TEST_F(ProfilePage, AHeldReturnOpensTheConfirmationButDoesNotConfirmIt) {
     EXPECT_EQ(focused(), "Новый никнейм");
     click("Отмена");
     EXPECT_TRUE(appears("Player"));
+    EXPECT_EQ(focused(), "Изменить") << "the keyboard left the closed editor";
     EXPECT_TRUE(box.requests(AccountService::address("/v1/profile/nickname")).empty());
 }
 
