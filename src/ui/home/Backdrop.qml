@@ -2,10 +2,8 @@ import QtQuick
 import Tavrel
 
 // The landscape behind the home page and the sign-in forms.
-RoundedImage {
-    source: "qrc:/assets/backdrop/dusk.png"
+BackdropPicture {
     radius: Shell.window_radius
-    smooth: false
 
     // Keeps the rail's icons legible.
     Rectangle {
