@@ -98,7 +98,9 @@ void take_outcome(Completion& completion, const Outcome& outcome) {
         completion.needs_repair = false;
     }
     completion.client = outcome.client;
-    if (!outcome.pack_status.empty())
+    // Nor may it call the pack current beside a client that has just failed: that would read as all being well.
+    const bool beside_failure = completion.stayed_quiet && completion.standing.state == State::Failed;
+    if (!outcome.pack_status.empty() && !beside_failure)
         completion.pack_status = outcome.pack_status;
     if (completion.kind != Kind::PackPoll && outcome.message != outcome.pack_status)
         completion.message = outcome.message;

@@ -23,9 +23,10 @@ class SignedOut : public game::auth::Account {
 /// Runs operations one after another, as the controller's thread does.
 class Operations : public testing::Test {
 protected:
-    Completion run(const Operation& operation, const game::Cancel& cancel = {}) {
+    /// `quiet` runs a pack poll that found nothing to show.
+    Completion run(const Operation& operation, const game::Cancel& cancel = {}, bool quiet = false) {
         const auto result = run_operation(operation, context, cancel, ignore_progress);
-        auto completion = conclude({operation, standing}, result, context, false);
+        auto completion = conclude({operation, standing}, result, context, quiet);
         standing = completion.standing;
         return completion;
     }
@@ -89,6 +90,10 @@ TEST_F(Operations, DamageIsNamedAndARepairMendsItWithoutTouchingWorlds) {
     EXPECT_EQ(verified.needs_repair, true);
     EXPECT_THAT(verified.message, Optional(HasSubstr(victim.path)));
     EXPECT_EQ(logged("ui.route")["reason"], "managed_files_failed");
+    EXPECT_EQ(verified.pack_status, "");
+    const auto polled = run({Kind::PackPoll}, {}, true);
+    EXPECT_EQ(standing.state, State::Failed);
+    EXPECT_EQ(polled.pack_status, std::nullopt) << "the pack is current, but the client is not";
 
     EXPECT_EQ(run({Kind::Repair}).message, "Клиент восстановлен. Миры и личные файлы сохранены.");
     EXPECT_EQ(run({Kind::Verify}).message, "Все управляемые игровые файлы прошли проверку.");

@@ -33,7 +33,7 @@ AuthForm {
     }
     FormGap { height: 16 }
     ScreenLink {
-        text: "Вернуться ко входу"
+        text: Auth.auth_changing_password ? "Вернуться назад" : "Вернуться ко входу"
         screen: Auth.Screen.SignIn
     }
 }

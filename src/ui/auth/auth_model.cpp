@@ -106,12 +106,18 @@ void AuthModel::auth_retry_check() {
 void AuthModel::auth_show_screen(Screen screen) {
     if (auth_busy_)
         return;
+    const bool back_to_account = auth_changing_password_ && screen == Screen::SignIn;
     account_.abandon_requests();
     clear_errors();
     clear_passwords();
     set_auth_notice({});
     set_auth_code({});
-    set_auth_screen(screen);
+    set_auth_changing_password(auth_changing_password_ && !back_to_account);
+    set_auth_screen(back_to_account ? Screen::Main : screen);
+    if (back_to_account) {
+        shell_.set_current_page(ShellModel::Page::Profile);
+        shell_.focus_main();
+    }
 }
 
 bool AuthModel::validate_auth_fields() {
@@ -204,6 +210,7 @@ void AuthModel::start_password_change() {
     if (auth_busy_)
         return;
     auth_show_screen(Screen::Recover);
+    set_auth_changing_password(true);
     set_auth_email(account_email());
     set_auth_notice("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены.");
 }
@@ -223,6 +230,9 @@ void AuthModel::deliver(auth::Auth::Serial serial, const auth::Reply& reply) {
 void AuthModel::enter(Screen screen) {
     set_auth_busy(false);
     clear_errors();
+    // Only a code on the way keeps a password change going; a sign-in, a sign-out or a failed check ends it.
+    set_auth_changing_password(auth_changing_password_ &&
+                               (screen == Screen::ConfirmRecovery || screen == Screen::NewPassword));
     shell_.close_dialog();
     set_auth_screen(screen);
 }

@@ -61,6 +61,8 @@ public:
     MODEL_PROPERTY(ui::AuthFieldErrors, auth_field_errors, {})
     /// Counts down to 0, when the code may be sent again.
     MODEL_PROPERTY(int, auth_resend_seconds, 0)
+    /// The recovery forms change the password of the session that is still signed in, and lead back to it.
+    MODEL_PROPERTY(bool, auth_changing_password, false)
 
     /// The inputs, shared by all forms that have them.
     MODEL_WRITABLE_PROPERTY(QString, auth_nickname, {})
@@ -93,6 +95,7 @@ public:
     Q_INVOKABLE void auth_verify_reset();
     Q_INVOKABLE void auth_reset_password();
     Q_INVOKABLE void auth_retry_check();
+    /// The sign-in form stands for the main view while the password of a live session is being changed.
     Q_INVOKABLE void auth_show_screen(ui::AuthModel::Screen screen);
 
     // The signed-in account

@@ -64,9 +64,11 @@ Card {
             maximumLineCount: 1
         }
 
+        // A stopped first installation still has a pack that asks for "Установить", while the button goes on.
         Line {
             objectName: "pack_status"
-            text: Game.pack_status === Game.game_status || bar.working ? "" : Game.pack_status
+            text: Game.pack_status === Game.game_status || bar.working || Game.game_state === Game.State.Paused
+                  ? "" : Game.pack_status
         }
     }
 

@@ -223,6 +223,42 @@ TEST_F(AccountForms, ARenewalUpdatesTheAccountButLeavesThePasswordChangeOpen) {
     EXPECT_TRUE(appears("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены."));
 }
 
+TEST_F(AccountForms, APlayerWhoChangesTheirMindAboutANewPasswordStaysSignedIn) {
+    sign_in();
+    auth().start_password_change();
+    ASSERT_TRUE(appears("Восстановление доступа"));
+    click("Вернуться назад");
+    ASSERT_TRUE(gets_signed_in());
+    EXPECT_EQ(launcher().shell.current_page(), ui::ShellModel::Page::Profile);
+    EXPECT_EQ(auth().account_email(), email);
+
+    auth().start_password_change();
+    click("Восстановить пароль");
+    ASSERT_TRUE(appears("Подтверждение восстановления"));
+    type("Код из письма", mailed_code(email));
+    click("Подтвердить");
+    ASSERT_TRUE(appears("От 8 до 128 символов"));
+    click("Вернуться назад");
+    ASSERT_TRUE(gets_signed_in());
+    EXPECT_EQ(accounts.session_count(), 1U);
+
+    // Once the password has changed, the way back is the sign-in form, as for any recovery.
+    auth().start_password_change();
+    click("Восстановить пароль");
+    ASSERT_TRUE(appears("Подтверждение восстановления"));
+    type("Код из письма", mailed_code(email));
+    click("Подтвердить");
+    ASSERT_TRUE(appears("От 8 до 128 символов"));
+    type("Новый пароль", new_password);
+    type("Повтор нового пароля", new_password);
+    click("Сохранить пароль");
+    ASSERT_TRUE(appears("Пароль изменён. Войдите с новым паролем."));
+    EXPECT_FALSE(auth().auth_changing_password());
+    click("Забыли пароль?");
+    ASSERT_TRUE(appears("Восстановление доступа"));
+    EXPECT_THAT(texts(), Not(Contains("Вернуться назад")));
+}
+
 TEST_F(AccountForms, ATaskOvertakenByASignOutShowsNothing) {
     sign_in();
     box.inject(AccountService::address("/v1/game/identity"), fault::Stall{});

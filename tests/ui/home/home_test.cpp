@@ -94,6 +94,9 @@ TEST_F(Home, AnInstallationCanBeStoppedOrCutShortByQuittingAndThenGoesOn) {
 
     start();
     ASSERT_TRUE(gets_signed_in());
+    ASSERT_TRUE(rests_in(State::Paused));
+    EXPECT_THAT(game().pack_status().toStdString(), testing::HasSubstr("Нажмите «Установить»"));
+    EXPECT_FALSE(texts().join(" ").contains("Нажмите")) << "the button reads «Продолжить»";
     click("Продолжить");
     EXPECT_TRUE(rests_in(State::Ready));
 }
@@ -108,6 +111,7 @@ TEST_F(Home, DamageOutlastsAQuietPollAndTheMainButtonRepairsIt) {
 
     game().poll_pack();
     EXPECT_TRUE(rests_in(State::Failed));
+    EXPECT_EQ(game().pack_status(), "") << "the pack is current, but the client is not";
 
     click("Главная");
     click("Повторить");
