@@ -4,13 +4,7 @@
 
 namespace app {
 
-StatusItem::StatusItem(const Actions& actions) : show_window_(actions.show_window) {
-    menu_.addAction("Открыть лаунчер", actions.show_window);
-    menu_.addAction("Настройки", actions.open_settings);
-    menu_.addAction("Открыть папку игры", actions.open_game_folder);
-    menu_.addSeparator();
-    menu_.addAction("Выйти из лаунчера", actions.quit);
-
+StatusItem::StatusItem(const Actions& actions) : actions_(actions) {
     // The menu is not handed to the icon: macOS would open it on the first press and never report a double click.
     single_click_.setSingleShot(true);
     single_click_.callOnTimeout([this] { open_menu(); });
@@ -26,14 +20,26 @@ void StatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger)
         single_click_.start(QApplication::doubleClickInterval());
     else if (reason == QSystemTrayIcon::DoubleClick)
-        show_window_();
+        actions_.show_window();
     else if (reason == QSystemTrayIcon::Context)
         open_menu();
 }
 
+QMenu& StatusItem::menu() {
+    if (!menu_) {
+        menu_.emplace();
+        menu_->addAction("Открыть лаунчер", actions_.show_window);
+        menu_->addAction("Настройки", actions_.open_settings);
+        menu_->addAction("Открыть папку игры", actions_.open_game_folder);
+        menu_->addSeparator();
+        menu_->addAction("Выйти из лаунчера", actions_.quit);
+    }
+    return *menu_;
+}
+
 void StatusItem::open_menu() {
     const QRect place = icon_.geometry();
-    menu_.popup(place.isEmpty() ? QCursor::pos() : place.bottomLeft());
+    menu().popup(place.isEmpty() ? QCursor::pos() : place.bottomLeft());
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace app {
 
@@ -23,15 +24,16 @@ public:
     /// Whether the desktop has a place for the icon just now.
     static bool is_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-    QMenu& menu() { return menu_; }
+    /// Built when first asked for: widgets cost memory that a player who never opens it need not spend.
+    QMenu& menu();
     QSystemTrayIcon& icon() { return icon_; }
 
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);
     void open_menu();
 
-    std::function<void()> show_window_;
-    QMenu menu_;
+    Actions actions_;
+    std::optional<QMenu> menu_;
     QSystemTrayIcon icon_;
     QTimer single_click_;
 };
