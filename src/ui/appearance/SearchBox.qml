@@ -61,6 +61,10 @@ Item {
         width: 222
         height: box.height
         font.pixelSize: 12
+        cursorDelegate: Rectangle {
+            width: 1
+            color: Theme.accent_pressed
+        }
         onTextChanged: {
             if (text !== Appearance.appearance_search)
                 Appearance.appearance_search = text;
