@@ -95,9 +95,13 @@ Result<Runtime> obtain_runtime(const profile::Store& store, const download::Down
 Error explained(Error cause) {
     if (cause.kind == ErrorKind::Cancelled)
         return cause;
+    // The cause is a sentence of its own; its full stop is the one that the wrapper puts after it.
+    std::string_view reason = cause.message;
+    if (reason.ends_with('.'))
+        reason.remove_suffix(1);
     return {ErrorKind::Java, fmt::format("Не удалось автоматически подготовить Java 21 ARM64: {}. Проверьте "
                                          "подключение к интернету и повторите установку.",
-                                         cause.message)};
+                                         reason)};
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 class JavaTest : public ClientTest {
 protected:
@@ -115,7 +116,9 @@ TEST_F(JavaTest, OnlyTheVendorsOwnReleasesAreDownloaded) {
     EXPECT_THAT(box.requests(sandbox::JavaVendor::storage_url), IsEmpty());
 
     vendor.offer(package);
-    EXPECT_TRUE(failed(provide(), ErrorKind::Java, "подготовить Java 21 ARM64: В архиве не найдена Java"));
+    const auto unfound = provide();
+    EXPECT_TRUE(failed(unfound, ErrorKind::Java, "подготовить Java 21 ARM64: В архиве не найдена Java"));
+    EXPECT_THAT(unfound.error().message, Not(HasSubstr(".."))) << unfound.error().message;
     EXPECT_TRUE(fs::is_empty(manager.root() / "runtime"));
 }
 
