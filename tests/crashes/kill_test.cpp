@@ -14,8 +14,6 @@
 #include "support/files.h"
 #include "support/results.h"
 
-#include <cstring>
-#include <random>
 #include <regex>
 #include <thread>
 
@@ -143,26 +141,14 @@ const std::string_view players_files[] = {
     "resourcepacks/Mine.zip",
 };
 
-/// Bytes that no archive compresses, so that copying them takes a while.
-std::string noise(std::string_view seed, std::size_t size) {
-    std::seed_seq sequence(seed.begin(), seed.end());
-    std::mt19937_64 generator(sequence);
-    std::string bytes(size, '\0');
-    for (std::size_t at = 0; at < size; at += sizeof(std::uint64_t)) {
-        const std::uint64_t word = generator();
-        std::memcpy(bytes.data() + at, &word, std::min(sizeof word, size - at));
-    }
-    return bytes;
-}
-
 std::string big_resource_pack(std::string_view name) {
     return sandbox::make_zip({{"pack.mcmeta", R"({"pack": {"description": "mine", "pack_format": 34}})"},
-                              {"assets/minecraft/textures/block/stone.png", noise(name, 16 << 20)}});
+                              {"assets/minecraft/textures/block/stone.png", sandbox::noise(name, 16 << 20)}});
 }
 
 std::string big_mod(std::string_view name) {
-    return sandbox::make_zip(
-        {{"META-INF/neoforge.mods.toml", "[[mods]]\nmodId = \"own\"\n"}, {"own/data.bin", noise(name, 16 << 20)}});
+    return sandbox::make_zip({{"META-INF/neoforge.mods.toml", "[[mods]]\nmodId = \"own\"\n"},
+                              {"own/data.bin", sandbox::noise(name, 16 << 20)}});
 }
 
 /// The bytes of a small file, and the digest of a large one, so that a failure stays readable.
@@ -228,8 +214,8 @@ protected:
         write_file(client.in_game("config/windmills-common.toml"), "speed = 5\n# mine\n");
         write_file(client.in_game("config/lanterns-client.toml"), "flicker = false\n# mine\n");
         write_file(client.in_game("options.txt"), read_file(client.in_game("options.txt")) + "fov:0.25\n");
-        write_file(client.in_game("saves/Tavrel/level.dat"), noise("level", 4096));
-        write_file(client.in_game("saves/Tavrel/region/r.0.0.mca"), noise("region", 64 << 10));
+        write_file(client.in_game("saves/Tavrel/level.dat"), sandbox::noise("level", 4096));
+        write_file(client.in_game("saves/Tavrel/region/r.0.0.mca"), sandbox::noise("region", 64 << 10));
         must(take_step(client.root, "replace-mod=" + (downloads / "old/own-mod.jar").string()));
         must(take_step(client.root, "replace-pack=" + (downloads / "old/Mine.zip").string()));
     }

@@ -232,23 +232,21 @@ TEST_F(AccountForms, APlayerWhoChangesTheirMindAboutANewPasswordStaysSignedIn) {
     EXPECT_EQ(launcher().shell.current_page(), ui::ShellModel::Page::Profile);
     EXPECT_EQ(auth().account_email(), email);
 
-    auth().start_password_change();
-    click("Восстановить пароль");
-    ASSERT_TRUE(appears("Подтверждение восстановления"));
-    type("Код из письма", mailed_code(email));
-    click("Подтвердить");
-    ASSERT_TRUE(appears("От 8 до 128 символов"));
+    const auto reach_new_password = [&] {
+        auth().start_password_change();
+        click("Восстановить пароль");
+        ASSERT_TRUE(appears("Подтверждение восстановления"));
+        type("Код из письма", mailed_code(email));
+        click("Подтвердить");
+        ASSERT_TRUE(appears("От 8 до 128 символов"));
+    };
+    ASSERT_NO_FATAL_FAILURE(reach_new_password());
     click("Вернуться назад");
     ASSERT_TRUE(gets_signed_in());
     EXPECT_EQ(accounts.session_count(), 1U);
 
     // Once the password has changed, the way back is the sign-in form, as for any recovery.
-    auth().start_password_change();
-    click("Восстановить пароль");
-    ASSERT_TRUE(appears("Подтверждение восстановления"));
-    type("Код из письма", mailed_code(email));
-    click("Подтвердить");
-    ASSERT_TRUE(appears("От 8 до 128 символов"));
+    ASSERT_NO_FATAL_FAILURE(reach_new_password());
     type("Новый пароль", new_password);
     type("Повтор нового пароля", new_password);
     click("Сохранить пароль");
