@@ -2,6 +2,7 @@
 
 #include "base/deployment.h"
 #include "base/try.h"
+#include "platform/memory.h"
 #include "ui/core/convert.h"
 #include "ui/core/engine.h"
 
@@ -60,6 +61,9 @@ std::expected<void, std::string> Launcher::open_window() {
     TRY(create_window());
     window_rules_.emplace(*window_, shell, settings);
     window_->show();
+    // What the first frame compiled and uploaded has served its purpose by now.
+    QObject::connect(window_.get(), &QQuickWindow::frameSwapped, &shell, &platform::release_free_memory,
+                     Qt::SingleShotConnection);
     add_status_item();
     return {};
 }

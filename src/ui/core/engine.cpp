@@ -16,11 +16,15 @@ Q_IMPORT_QML_PLUGIN(TavrelPlugin)
 namespace ui {
 namespace {
 
-/// The skin viewer draws with OpenGL 3.3 into the window's own context.
+/// The skin viewer draws with OpenGL 3.3 into the window's own context, but into a framebuffer of its own with its
+/// own depth buffer. Nothing else needs depth or stencil: the pages are flat and clip to upright rectangles. Left out,
+/// they save their memory (3 MiB at 1200×700) and a clear of each every frame.
 void select_renderer() {
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
     QSurfaceFormat::setDefaultFormat(format);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickWindow::setDefaultAlphaBuffer(true);
