@@ -1,7 +1,5 @@
 #include "ui/chrome/frameless_window.h"
 
-#include <QQuickGraphicsConfiguration>
-
 #include <algorithm>
 
 namespace ui {
@@ -25,10 +23,6 @@ QRect resized(QRect rect, Qt::Edges edges, QPoint shift, QSize minimum) {
 FramelessWindow::FramelessWindow() {
     setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
     setColor(Qt::transparent);
-    // The surface has no depth buffer (see the toolkit's set-up), so everything is drawn in painting order.
-    QQuickGraphicsConfiguration graphics = graphicsConfiguration();
-    graphics.setDepthBufferFor2D(false);
-    setGraphicsConfiguration(graphics);
 }
 
 void FramelessWindow::minimize_window() {

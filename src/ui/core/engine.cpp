@@ -26,6 +26,9 @@ void select_renderer() {
     format.setDepthBufferSize(0);
     format.setStencilBufferSize(0);
     QSurfaceFormat::setDefaultFormat(format);
+    // So the scene graph draws everything in painting order. (Setting this through each window's graphics
+    // configuration leaks its copy in Qt 6.4.)
+    qputenv("QSG_NO_DEPTH_BUFFER", "1");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickWindow::setDefaultAlphaBuffer(true);
     // The texture atlas would be larger than the window, 8 MiB for a handful of icons.
