@@ -2,6 +2,7 @@
 
 #include "game/diagnostics.h"
 #include "game/process/watch.h"
+#include "platform/memory.h"
 
 namespace game::controller {
 namespace {
@@ -45,10 +46,14 @@ void Controller::worker_loop(const std::stop_token& stop, Context context) {
     while (const auto job = next_job(stop)) {
         if (context.store)
             record_received(*context.store, job->command);
-        const auto result = run_operation(job->command.operation, context, job->cancel,
-                                          std::bind_front(&Controller::report_progress, this));
-        listener_.post(
-            [this, completion = conclude(job->command, result, context, quiet_poll_)] { finish(completion); });
+        {
+            const auto result = run_operation(job->command.operation, context, job->cancel,
+                                              std::bind_front(&Controller::report_progress, this));
+            listener_.post(
+                [this, completion = conclude(job->command, result, context, quiet_poll_)] { finish(completion); });
+        }
+        // An installation or a check may have parsed and hashed a great deal; the game wants that memory now.
+        platform::release_free_memory();
     }
 }
 

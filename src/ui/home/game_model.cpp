@@ -3,7 +3,6 @@
 #include "controller/progress_text.h"
 #include "game/shell.h"
 #include "platform/choose_path.h"
-#include "platform/memory.h"
 #include "ui/chrome/shell_model.h"
 #include "ui/core/convert.h"
 #include "ui/settings/settings_model.h"
@@ -270,13 +269,10 @@ void GameModel::finish(const controller::Completion& completion) {
     set_game_checking(false);
 
     auto deferred = std::exchange(deferred_, std::nullopt);
-    if (deferred && may_follow(deferred->kind, completion)) {
+    if (deferred && may_follow(deferred->kind, completion))
         submit(std::move(*deferred));
-    } else {
+    else
         Q_EMIT appearance_refresh_requested();
-        // An installation or a check may have parsed and hashed a great deal; the game wants that memory now.
-        platform::release_free_memory();
-    }
 }
 
 void GameModel::show_client(const controller::Completion& completion) {
