@@ -9,8 +9,6 @@ QImage IconProvider::requestImage(const QString& id, QSize* size, const QSize& r
     QImageReader reader(":/assets/icons/" + id.section('/', 0, 0) + ".svg", "svg");
     // Asked to guess, the reader would first load every image plugin there is, on the UI thread.
     reader.setAutoDetectImageFormat(false);
-    // Asked to guess, the reader would first load every image plugin there is, on the UI thread.
-    reader.setAutoDetectImageFormat(false);
     if (!requested_size.isEmpty())
         reader.setScaledSize(requested_size);
     QImage image = reader.read();
