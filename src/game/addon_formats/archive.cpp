@@ -65,6 +65,8 @@ public:
     Inspection(const Bytes& zip, Kind kind) : zip_(zip), kind_(kind) {}
 
     Result<Checked> run() {
+        if (zip_.size == 0)
+            return invalid("Файл пуст: возможно, он скачался не до конца.");
         if (zip_.size < min_archive_size || zip_.size > max_archive_size)
             return invalid("ZIP должен занимать до 256 МБ.");
         const std::vector<Entry> entries = TRY(read_directory(zip_));

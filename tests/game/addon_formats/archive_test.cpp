@@ -147,6 +147,9 @@ TEST(Archive, DosAttributesTellTheTypeUnlessTheyAreZero) {
 TEST(Archive, SizeIsBoundedBeforeAnythingIsRead) {
     const TempDir folder;
     write_file(folder / "a.zip", "");
+    EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), "Файл пуст: возможно, он скачался не до конца.");
+    fs::resize_file(folder / "a.zip", 21);
+    EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), "ZIP должен занимать до 256 МБ.");
     fs::resize_file(folder / "a.zip", max_archive_size);
     EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), bad_directory);
     fs::resize_file(folder / "a.zip", max_archive_size + 1);
