@@ -52,6 +52,10 @@ void fetch_images(const fs::path& cache_dir, const std::vector<Entry>& catalog, 
 /// A picture is kept only while the catalog names it, so that addresses which change with every refresh cannot fill
 /// the disk.
 void remove_unnamed_images(const fs::path& cache_dir, const std::vector<Entry>& catalog) {
+    // Whatever a link leads to is someone else's.
+    const auto folder = game::files::link_metadata(images_dir(cache_dir));
+    if (!folder || !*folder || !(*folder)->is_folder())
+        return;
     std::set<fs::path> named;
     for (const auto& entry : catalog)
         if (entry.image)

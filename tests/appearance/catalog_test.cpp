@@ -150,6 +150,12 @@ TEST_F(Catalog, KeepsOnlyThePicturesThatTheCatalogNames) {
     box.inject(deployment::catalog_url, fault::Status{404}, 1);
     EXPECT_FALSE(support::succeeded(refresh_with_images(no_cache, {})));
     EXPECT_TRUE(cached_image(no_cache, earlier));
+    const fs::path linked = dir / "linked";
+    fs::create_directories(linked);
+    fs::create_directory_symlink(no_cache / "appearance-images", linked / "appearance-images");
+    must(refresh_with_images(linked, {}));
+    EXPECT_TRUE(cached_image(no_cache, earlier));
+    box.clear_requests();
 
     must(refresh_with_images(store.cache_dir(), {}));
     EXPECT_FALSE(game::files::is_present(image_path(store.cache_dir(), earlier)));
