@@ -21,8 +21,8 @@ Result<bool> range_has_game_format(const json::Value& first, const json::Value& 
     return min <= game_format && game_format <= max;
 }
 
-/// Nothing for a value of a shape that the game does not know either: it reads that as though it were absent. Packs in
-/// the wild list single formats, as in [15, 18, 20].
+/// Nothing for a value of a shape that the game does not know, which it reads as though there were none. Packs in the
+/// wild list formats one by one, as in [15, 18, 20].
 std::optional<Result<bool>> supports_game_format(const json::Value& formats) {
     if (const json::Array* range = formats.as_array(); range && range->size() == 2)
         return range_has_game_format((*range)[0], (*range)[1]);
