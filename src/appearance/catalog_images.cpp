@@ -31,22 +31,39 @@ void fetch_image(const base::http::Client& client, const std::string& url, const
         std::ignore = game::files::atomic_bytes(file, *bytes);
 }
 
-std::set<std::string> missing_images(const fs::path& cache_dir) {
+std::set<std::string> missing_images(const fs::path& cache_dir, const std::vector<Entry>& catalog) {
     std::set<std::string> urls;
-    for (const auto& entry : entries())
+    for (const auto& entry : catalog)
         if (entry.image && !game::files::is_present(image_path(cache_dir, *entry.image)))
             urls.insert(*entry.image);
     return urls;
 }
 
-void fetch_images(const fs::path& cache_dir, const game::Cancel& cancel) {
+void fetch_images(const fs::path& cache_dir, const std::vector<Entry>& catalog, const game::Cancel& cancel) {
     const auto client = make_client(2s);
     std::vector<std::jthread> batch;
-    for (const auto& url : missing_images(cache_dir)) {
+    for (const auto& url : missing_images(cache_dir, catalog)) {
         if (batch.size() == batch_size)
             batch.clear();
         batch.emplace_back(fetch_image, std::cref(client), url, image_path(cache_dir, url), std::cref(cancel));
     }
+}
+
+/// A picture is kept only while the catalog names it, so that addresses which change with every refresh cannot fill
+/// the disk.
+void remove_unnamed_images(const fs::path& cache_dir, const std::vector<Entry>& catalog) {
+    // Whatever a link leads to is someone else's.
+    const auto folder = game::files::link_metadata(images_dir(cache_dir));
+    if (!folder || !*folder || !(*folder)->is_folder())
+        return;
+    std::set<fs::path> named;
+    for (const auto& entry : catalog)
+        if (entry.image)
+            named.insert(image_path(cache_dir, *entry.image).filename());
+    const auto files = game::files::list_folder(images_dir(cache_dir));
+    for (const fs::path& file : files.value_or(std::vector<fs::path>()))
+        if (!named.contains(file.filename()))
+            std::ignore = game::files::remove_tree(file);
 }
 
 } // namespace
@@ -62,8 +79,11 @@ std::optional<fs::path> cached_image(const fs::path& cache_dir, std::string_view
 
 Result<void> refresh_with_images(const fs::path& cache_dir, const game::Cancel& cancel) {
     TRY(refresh(cache_dir, cancel));
-    if (game::files::create_folders(images_dir(cache_dir)))
-        fetch_images(cache_dir, cancel);
+    const std::vector<Entry> catalog = entries();
+    if (game::files::create_folders(images_dir(cache_dir))) {
+        remove_unnamed_images(cache_dir, catalog);
+        fetch_images(cache_dir, catalog, cancel);
+    }
     return {};
 }
 

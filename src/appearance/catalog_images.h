@@ -11,7 +11,8 @@ fs::path image_path(const fs::path& cache_dir, std::string_view url);
 /// The picture's file, if it has been fetched.
 std::optional<fs::path> cached_image(const fs::path& cache_dir, std::string_view url);
 
-/// `refresh`, and then the pictures that are still missing. A picture that cannot be had is no failure.
+/// `refresh`, and then the pictures that are still missing, once those that the catalog no longer names are removed.
+/// A picture that cannot be had is no failure.
 Result<void> refresh_with_images(const fs::path& cache_dir, const game::Cancel& cancel);
 
 } // namespace appearance::catalog

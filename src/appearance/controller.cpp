@@ -137,9 +137,8 @@ void Controller::launch(Job job) {
     start_thread([this, ticket, job = std::move(job)]() mutable {
         const auto report = std::make_shared<Report>(run_job(std::move(job), closing_));
         if (report->cards)
-            for (const Card& card : *report->cards)
-                if (card.picture)
-                    host_.prepare_picture(*card.picture);
+            prepare_pictures(
+                *report->cards, [this](const fs::path& file) { host_.prepare_picture(file); }, closing_);
         host_.post_result([this, report, ticket] { finish(std::move(*report), ticket); });
     });
 }

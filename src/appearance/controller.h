@@ -16,7 +16,8 @@ public:
     virtual void post_result(std::function<void()> closure) = 0;
     virtual void run_later(std::chrono::milliseconds delay, std::function<void()> closure) = 0;
 
-    /// Called on the worker for each card's picture, before the cards are published.
+    /// Called on the worker for each card's picture, before the cards are published, until the controller is being
+    /// destroyed.
     virtual void prepare_picture(const fs::path& file) = 0;
 
     /// Whether the game, or an operation on it, is using the game folder.

@@ -45,4 +45,14 @@ Report run_job(Job job, const game::Cancel& cancel) {
     return {std::move(outcome), std::move(*cards), store->root(), asks ? std::move(job.zip) : std::nullopt};
 }
 
+void prepare_pictures(const std::vector<Card>& cards, const std::function<void(const fs::path&)>& prepare,
+                      const game::Cancel& cancel) {
+    for (const Card& card : cards) {
+        if (cancel.cancelled())
+            return;
+        if (card.picture)
+            prepare(*card.picture);
+    }
+}
+
 } // namespace appearance

@@ -4,6 +4,8 @@
 #include "appearance/source_file.h"
 #include "appearance/view.h"
 
+#include <functional>
+
 /// What the page's worker thread does. Nothing here knows the page.
 namespace appearance {
 
@@ -44,5 +46,10 @@ struct Report {
 };
 
 Report run_job(Job job, const game::Cancel& cancel);
+
+/// Hands the cards' pictures to `prepare` in turn, which may take a while for each, and stops once `cancel` is
+/// requested.
+void prepare_pictures(const std::vector<Card>& cards, const std::function<void(const fs::path&)>& prepare,
+                      const game::Cancel& cancel);
 
 } // namespace appearance

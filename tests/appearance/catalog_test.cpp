@@ -2,6 +2,7 @@
 
 #include "appearance/catalog_images.h"
 #include "base/deployment.h"
+#include "game/files.h"
 
 namespace appearance::catalog {
 namespace {
@@ -136,6 +137,37 @@ TEST_F(Catalog, KeepsOnlySmallPngPicturesAndFetchesEachOnce) {
     EXPECT_EQ(box.requests(good.picture_url()).size(), 1);
     EXPECT_TRUE(cached_image(store.cache_dir(), jpeg.picture_url()));
     EXPECT_FALSE(cached_image(store.cache_dir(), huge.picture_url()));
+}
+
+TEST_F(Catalog, KeepsOnlyThePicturesThatTheCatalogNames) {
+    const std::string dropped = server.addon("moonlit").picture_url();
+    const std::string kept = server.addon("clear-sky").picture_url();
+    const std::string earlier = "https://host.example/images/earlier.png";
+    const fs::path no_cache = dir / "no cache";
+    write_file(image_path(no_cache, earlier), "\x89PNG\r\n\x1a\n of an earlier catalog");
+    write_file(image_path(store.cache_dir(), earlier), "\x89PNG\r\n\x1a\n of an earlier catalog");
+
+    box.inject(deployment::catalog_url, fault::Status{404}, 1);
+    EXPECT_FALSE(support::succeeded(refresh_with_images(no_cache, {})));
+    EXPECT_TRUE(cached_image(no_cache, earlier));
+    const fs::path linked = dir / "linked";
+    fs::create_directories(linked);
+    fs::create_directory_symlink(no_cache / "appearance-images", linked / "appearance-images");
+    must(refresh_with_images(linked, {}));
+    EXPECT_TRUE(cached_image(no_cache, earlier));
+    box.clear_requests();
+
+    must(refresh_with_images(store.cache_dir(), {}));
+    EXPECT_FALSE(game::files::is_present(image_path(store.cache_dir(), earlier)));
+    EXPECT_TRUE(cached_image(store.cache_dir(), dropped));
+
+    auto addons = server.addons();
+    std::erase_if(addons, [](const auto& addon) { return addon.id == "moonlit"; });
+    server.publish(std::move(addons));
+    must(refresh_with_images(store.cache_dir(), {}));
+    EXPECT_FALSE(game::files::is_present(image_path(store.cache_dir(), dropped)));
+    EXPECT_TRUE(cached_image(store.cache_dir(), kept));
+    EXPECT_EQ(box.requests(kept).size(), 1);
 }
 
 } // namespace

@@ -226,5 +226,23 @@ TEST_F(Controlling, ClosingEndsADownloadAndLeavesNothingBehind) {
     EXPECT_THAT(state(), IsEmpty());
 }
 
+TEST(CardPictures, AreNoLongerPreparedOnceTheWorkIsCancelled) {
+    std::vector<Card> cards(4);
+    cards[0].picture = "a.png";
+    cards[2].picture = "b.png";
+    cards[3].picture = "c.png";
+    const game::Cancel closing;
+    std::vector<fs::path> prepared;
+    prepare_pictures(
+        cards,
+        [&](const fs::path& file) {
+            prepared.push_back(file);
+            if (prepared.size() == 2)
+                closing.request(game::CancelMode::Shutdown);
+        },
+        closing);
+    EXPECT_THAT(prepared, ElementsAre("a.png", "b.png"));
+}
+
 } // namespace
 } // namespace appearance

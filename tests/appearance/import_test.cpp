@@ -50,6 +50,7 @@ TEST_F(Importing, ARefusedFileChangesNothing) {
         {players_file("loud.zip", pack), Kind::ResourcePack, "Переименуйте его"},
         {players_file("pack.zip", pack), Kind::ShaderPack, "Выберите ZIP шейдера"},
         {dir / "downloads/huge.zip", Kind::ResourcePack, "до 256 МБ"},
+        {players_file("broken.zip", ""), Kind::ResourcePack, "Файл пуст"},
         {dir / "link.zip", Kind::ResourcePack, "Ссылки и точки"},
     };
     for (const auto& [path, kind, message] : cases)

@@ -55,6 +55,13 @@ std::string fold_case(std::string_view path) {
     return text::is_utf8(path) ? text::lower(path) : text::ascii_lower(path);
 }
 
+/// Finder's "Compress" puts an AppleDouble file of the Mac's own metadata beside each file and folder, as
+/// "__MACOSX/<folder>/._<name>", and copies to other disks leave "._<name>" files. Neither the game nor its loaders
+/// read them, so they tell nothing of an archive's layout.
+bool is_apple_double(const std::vector<std::string_view>& components) {
+    return components.front() == "__MACOSX" || components.back().starts_with("._");
+}
+
 std::unexpected<game::Error> brings_auth_mod() {
     return invalid("Tavrel Auth управляется лаунчером.");
 }
@@ -65,6 +72,8 @@ public:
     Inspection(const Bytes& zip, Kind kind) : zip_(zip), kind_(kind) {}
 
     Result<Checked> run() {
+        if (zip_.size == 0)
+            return invalid("Файл пуст: возможно, он скачался не до конца.");
         if (zip_.size < min_archive_size || zip_.size > max_archive_size)
             return invalid("ZIP должен занимать до 256 МБ.");
         const std::vector<Entry> entries = TRY(read_directory(zip_));
@@ -121,6 +130,8 @@ private:
 
     void note_layout(std::string_view path) {
         const auto components = text::split(path, '/');
+        if (is_apple_double(components))
+            return;
         has_assets_ |= components.size() > 2 && components[0] == "assets";
         if (!has_shader_extension(path))
             return;
@@ -144,7 +155,8 @@ private:
     Result<Checked> verdict() const {
         if (kind_ == Kind::ResourcePack)
             return resource_pack_verdict();
-        if (kind_ == Kind::ShaderPack && (shader_roots_.size() != 1 || pack_mcmeta_))
+        // The shader loader takes a "shaders" folder at the root whatever lies beside it, a pack.mcmeta included.
+        if (kind_ == Kind::ShaderPack && (shader_roots_.size() != 1 || (pack_mcmeta_ && !shader_roots_.contains(""))))
             return invalid("Выберите ZIP шейдера с одной папкой shaders и программами шейдера.");
         if (kind_ == Kind::Mod && !has_mod_metadata_)
             return invalid("В JAR не найдены метаданные мода NeoForge.");

@@ -21,12 +21,16 @@ Result<bool> range_has_game_format(const json::Value& first, const json::Value& 
     return min <= game_format && game_format <= max;
 }
 
-Result<bool> supports_game_format(const json::Value& formats) {
-    if (formats.items().size() == 2)
-        return range_has_game_format(formats.items()[0], formats.items()[1]);
+/// Nothing for a value of a shape that the game does not know, which it reads as though there were none. Packs in the
+/// wild list formats one by one, as in [15, 18, 20].
+std::optional<Result<bool>> supports_game_format(const json::Value& formats) {
+    if (const json::Array* range = formats.as_array(); range && range->size() == 2)
+        return range_has_game_format((*range)[0], (*range)[1]);
     if (formats.as_object())
         return range_has_game_format(formats["min_inclusive"], formats["max_inclusive"]);
-    return range_has_game_format(formats, formats);
+    if (formats.as_double())
+        return range_has_game_format(formats, formats);
+    return std::nullopt;
 }
 
 } // namespace
@@ -46,8 +50,9 @@ Result<bool> read_pack_mcmeta(std::string_view bytes) {
     if (format < 1)
         return invalid("В pack.mcmeta отсутствует допустимый pack_format.");
 
-    if (const json::Value* formats = pack.as_object()->find("supported_formats"))
-        return supports_game_format(*formats);
+    const json::Value* formats = pack.as_object()->find("supported_formats");
+    if (auto supported = formats ? supports_game_format(*formats) : std::nullopt)
+        return *std::move(supported);
     return format == game_format;
 }
 

@@ -10,6 +10,9 @@ namespace ui {
 namespace {
 
 constexpr int kept_side = 160;
+/// Far more than a card shows. A picture that is larger is refused by its header: decoding a few of those would hold
+/// the add-ons' worker for minutes and take hundreds of megabytes.
+constexpr int max_side = 2048;
 
 class Provider : public QQuickImageProvider {
 public:
@@ -32,6 +35,9 @@ QString id_of(const std::filesystem::path& file) {
 QImage decode(const std::filesystem::path& file) {
     QImageReader reader(to_qt(file.native()), "png");
     reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > max_side || size.height() > max_side)
+        return {};
     QImage whole = reader.read();
     if (whole.isNull())
         return whole;

@@ -15,7 +15,8 @@ namespace ui {
 /// this.
 class CardPictures {
 public:
-    /// Decodes the file unless that has been tried before.
+    /// Decodes the file unless that has been tried before. A picture whose header tells of one far larger than a card
+    /// is not decoded at all, and counts as no picture.
     void load(const std::filesystem::path& file);
 
     /// The source for an `Image`; empty unless the file has been loaded and is a picture.

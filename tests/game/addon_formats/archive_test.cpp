@@ -4,6 +4,8 @@
 #include "support/files.h"
 #include "support/results.h"
 
+#include <set>
+
 namespace appearance::archive {
 namespace {
 
@@ -36,6 +38,38 @@ std::string patched(std::string zip, std::string_view signature, std::size_t off
     return zip;
 }
 
+/// An AppleDouble file as macOS writes one for a file with extended attributes: the header with its magic number,
+/// version, filler and two entries (the Finder's information and a resource fork), in 4 KiB.
+std::string apple_double() {
+    using namespace std::string_literals;
+    std::string file = "\0\5\x16\7\0\2\0\0Mac OS X        \0\2"s + "\0\0\0\x09\0\0\0\x32\0\0\x0e\xb0"s +
+                       "\0\0\0\2\0\0\x0e\xe2\0\0\1\x1e"s;
+    file.resize(0xee2);
+    file += "\0\0\1\0\0\0\1\0\0\0\0\0\0\0\0\x1e"s;
+    file.resize(0xee2 + 0x100, '\0');
+    file += "This resource fork intentionally left blank   ";
+    file.resize(4096, '\0');
+    return file;
+}
+
+/// The archive that Finder's "Compress" makes of these files: each file and folder gets its AppleDouble companion at
+/// "__MACOSX/<folder>/._<name>".
+Entries compressed_by_finder(const Entries& entries) {
+    Entries zip;
+    std::set<std::string> companion_folders;
+    for (const ArchiveEntry& entry : entries) {
+        zip.push_back(entry);
+        const std::string path = entry.name.substr(0, entry.name.find_last_not_of('/') + 1);
+        const std::size_t name = path.rfind('/') + 1;
+        const std::string folder = "__MACOSX/" + path.substr(0, name);
+        for (auto slash = folder.find('/'); slash != std::string::npos; slash = folder.find('/', slash + 1))
+            if (companion_folders.insert(folder.substr(0, slash + 1)).second)
+                zip.push_back({folder.substr(0, slash + 1)});
+        zip.push_back({folder + "._" + path.substr(name), apple_double()});
+    }
+    return zip;
+}
+
 constexpr std::string_view local = "PK\3\4";
 constexpr std::string_view central = "PK\1\2";
 constexpr std::string_view end = "PK\5\6";
@@ -52,12 +86,18 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         {Kind::ResourcePack, {mcmeta, texture, {"shaders/final.fsh", "x"}}, "Выберите ZIP ресурспака"},
         {Kind::ResourcePack, {texture, {"inner/pack.mcmeta", mcmeta.content}}, "должен находиться pack.mcmeta"},
         {Kind::ResourcePack, {texture, {"pack.mcmeta", std::string(262'145, ' ')}}, "Слишком большой pack.mcmeta."},
+        {Kind::ResourcePack, compressed_by_finder({{"assets/"}, {"assets/minecraft/"}, texture, mcmeta}), accepted},
+        {Kind::ResourcePack, {mcmeta, {"assets/minecraft/._a.png", apple_double()}}, "Выберите ZIP ресурспака"},
         {Kind::ShaderPack, {{"shaders/final.fsh", "x"}, {"shaders/world0/a.vsh", "x"}}, accepted},
         {Kind::ShaderPack, {{"Pack/shaders/final.fsh", "x"}}, accepted},
         {Kind::ShaderPack, {{"shaders/a.fsh", "x"}, {"Pack/shaders/a.fsh", "x"}}, "Выберите ZIP шейдера"},
         {Kind::ShaderPack, {{"shaders/FINAL.FSH", "x"}}, "Выберите ZIP шейдера"},
-        {Kind::ShaderPack, {{"shaders/final.fsh", "x"}, mcmeta}, "Выберите ZIP шейдера"},
+        {Kind::ShaderPack, {{"shaders/final.fsh", "x"}, mcmeta, {"LICENSE.txt", "x"}}, accepted},
+        {Kind::ShaderPack, {{"Pack/shaders/final.fsh", "x"}, mcmeta}, "Выберите ZIP шейдера"},
+        {Kind::ShaderPack, compressed_by_finder({{"shaders/"}, {"shaders/final.fsh", "x"}, {"readme.txt", "x"}}),
+         accepted},
         {Kind::Mod, {mod_toml}, accepted},
+        {Kind::Mod, compressed_by_finder({{"META-INF/"}, mod_toml}), accepted},
         {Kind::Mod, {{"META-INF/mods.toml", "modId"}}, "не найдены метаданные мода"},
         {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId \xff"}}, "Неверный TOML мода."},
         {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId = 'Tavrel_Auth'"}}, "управляется лаунчером"},
@@ -80,6 +120,7 @@ TEST(Archive, HostileEntriesAreRefused) {
         {{{"Ж.txt", "x"}, {"ж.txt", "x"}}, "В ZIP есть повторяющиеся имена файлов."},
         {{{"Assets", "x"}}, "В ZIP файл указан как папка."},
         {{{"link", "/etc", ArchiveEntry::Type::Symlink}}, "ZIP содержит ссылку или служебную запись."},
+        {{{"__MACOSX/._link", "/etc", ArchiveEntry::Type::Symlink}}, "ZIP содержит ссылку или служебную запись."},
         {{{.name = "bomb", .content = std::string(1 << 20, 0), .declared_size = 10}}, "Размер записи не совпадает"},
         {{{.name = "short", .content = "x", .declared_size = 2}}, "Размер записи не совпадает"},
         {{{.name = "huge", .content = "x", .declared_size = (256 << 20) + 1}}, "допустимый распакованный размер"},
@@ -147,6 +188,9 @@ TEST(Archive, DosAttributesTellTheTypeUnlessTheyAreZero) {
 TEST(Archive, SizeIsBoundedBeforeAnythingIsRead) {
     const TempDir folder;
     write_file(folder / "a.zip", "");
+    EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), "Файл пуст: возможно, он скачался не до конца.");
+    fs::resize_file(folder / "a.zip", 21);
+    EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), "ZIP должен занимать до 256 МБ.");
     fs::resize_file(folder / "a.zip", max_archive_size);
     EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), bad_directory);
     fs::resize_file(folder / "a.zip", max_archive_size + 1);
@@ -161,7 +205,10 @@ TEST(PackMcmeta, TellsWhetherThisGameVersionIsSupported) {
         {R"("pack_format":15,"supported_formats":34)", "yes"},
         {R"("pack_format":15,"supported_formats":{"min_inclusive":30,"max_inclusive":34})", "yes"},
         {R"("pack_format":34,"supported_formats":[40,30])", "неверный диапазон"},
-        {R"("pack_format":34,"supported_formats":null)", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":{"min_inclusive":30})", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":-1)", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":[15,18,20])", "yes"},
+        {R"("pack_format":15,"supported_formats":[15,34,40])", "no"},
         {R"("pack_format":34.0)", "допустимый pack_format"},
         {R"("pack_format":34,"description":1)", "отсутствует description"},
         {R"("pack_format":)", "Некорректные метаданные"},

@@ -3,6 +3,7 @@
 #include "support/window/harness.h"
 #include "ui/core/convert.h"
 
+#include <QBuffer>
 #include <QQmlComponent>
 #include <QSignalSpy>
 
@@ -12,10 +13,23 @@ namespace {
 namespace fs = std::filesystem;
 using Page = ShellModel::Page;
 
+/// A PNG of one colour, which is small on disk at any size.
+std::string png(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
 class AddonsModel : public support::WindowTest {
 protected:
     void SetUp() override {
         box.serve(server.addon("featherweight").picture_url(), "\x89PNG\r\n\x1a\n and nothing else");
+        box.serve(server.addon("swaying-leaves").picture_url(), png(2048, 2048));
+        box.serve(server.addon("old-chests").picture_url(), png(2049, 1));
         start();
         launcher().shell.navigate(Page::Appearance);
         ASSERT_TRUE(idle());
@@ -46,6 +60,10 @@ TEST_F(AddonsModel, PublishesCardsWithThePicturesThatDecode) {
     EXPECT_EQ(rows()[1].author, "Автор: Ильмар");
     EXPECT_EQ(rows()[4].id, "featherweight");
     EXPECT_TRUE(rows()[4].image.isEmpty());
+    EXPECT_EQ(rows()[2].id, "swaying-leaves");
+    EXPECT_FALSE(rows()[2].image.isEmpty());
+    EXPECT_EQ(rows()[5].id, "old-chests");
+    EXPECT_TRUE(rows()[5].image.isEmpty());
     EXPECT_EQ(rows().back(), AppearanceItem{.upload = true});
     EXPECT_EQ(evaluate("picture.implicitWidth; Image { id: picture; source: '" + rows()[1].image.toEncoded() + "' }"),
               160);
