@@ -74,7 +74,7 @@ bool has_file(Kind kind, std::string_view file_name) {
 }
 
 base::http::Client make_client(std::chrono::milliseconds connect_timeout) {
-    return base::http::Client({.connect_timeout = connect_timeout, .ca_file = platform::ca_file()});
+    return base::http::Client({.connect_timeout = connect_timeout, .trust_store = platform::trust_store()});
 }
 
 Result<std::string> fetch_limited(const base::http::Client& client, const base::Url& url, FetchLimits limits,

@@ -29,7 +29,7 @@ std::chrono::seconds timeout_for(std::string_view path) {
 
 Result<base::http::Response> send(base::http::Request request, std::stop_token stop) {
     const base::http::Client client(
-        {.user_agent = "TavrelLauncher/0.2", .connect_timeout = 6s, .ca_file = platform::ca_file()});
+        {.user_agent = "TavrelLauncher/0.2", .connect_timeout = 6s, .trust_store = platform::trust_store()});
     auto response = client.send(std::move(request), max_reply_bytes, std::move(stop));
     if (response)
         return std::move(*response);

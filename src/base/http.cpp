@@ -129,13 +129,25 @@ private:
         set(CURLOPT_HEADERDATA, this);
         set(CURLOPT_WRITEFUNCTION, &Transfer::on_body);
         set(CURLOPT_WRITEDATA, this);
-        if (!options.ca_file.empty()) {
-            set(CURLOPT_CAINFO, options.ca_file.c_str());
-            set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-        }
+        trust(options.trust_store);
         // Plain HTTP is for servers on this computer; a proxy must not get to read it.
         if (request_.url.scheme() == "http")
             set(CURLOPT_PROXY, "");
+    }
+
+    /// Once certificates are given, no file or folder that the TLS library was built to look in is read as well.
+    void trust(const TrustStore& store) {
+        if (!store.file.empty()) {
+            set(CURLOPT_CAINFO, store.file.c_str());
+        } else if (!store.pem.empty()) {
+            // curl keeps a copy of its own, which overrides its built-in file.
+            curl_blob certificates{
+                .data = const_cast<char*>(store.pem.data()), .len = store.pem.size(), .flags = CURL_BLOB_COPY};
+            set(CURLOPT_CAINFO_BLOB, &certificates);
+        } else {
+            return;
+        }
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     }
 
     Result<void> describe_request() {

@@ -66,12 +66,20 @@ struct Response : Head {
     Secret body;
 };
 
+/// The certificates that HTTPS trusts. With neither a file nor text, it is whatever the TLS library was built to trust.
+struct TrustStore {
+    /// A file of PEM certificates.
+    std::filesystem::path file;
+    /// PEM certificates in memory, taken when there is no file.
+    std::string pem;
+};
+
 struct Options {
     std::string user_agent;
     /// Includes the TLS handshake.
     std::chrono::milliseconds connect_timeout = std::chrono::seconds(10);
-    /// Pass `platform::ca_file()`. Empty means the TLS library's own trust store.
-    std::filesystem::path ca_file;
+    /// Pass `platform::trust_store()`.
+    TrustStore trust_store;
 };
 
 class Pool;

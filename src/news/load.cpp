@@ -13,7 +13,7 @@ using base::http::Error;
 Result<std::string> fetch_bytes(const base::Url& address, std::stop_token stop, const Limits& limits) {
     const base::http::Client client({.user_agent = fmt::format("TavrelLauncher/{}", deployment::launcher_version),
                                      .connect_timeout = limits.connect,
-                                     .ca_file = platform::ca_file()});
+                                     .trust_store = platform::trust_store()});
     auto answer = client.open({.url = address, .timeout = limits.total}, std::move(stop));
     if (!answer && answer.error().kind == Error::Kind::Cancelled)
         return fail(ErrorKind::Cancelled, "Загрузка новостей прервана");

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <filesystem>
+#include "base/http.h"
 
 namespace platform {
 
-/// The certificates that HTTPS trusts, for `base::http::Options`; empty for the system's own store.
-/// Only Linux lets the environment choose, through SSL_CERT_FILE.
-std::filesystem::path ca_file();
+/// The certificates that HTTPS trusts, for `base::http::Options`: the system's own roots. Only Linux lets the
+/// environment choose, through SSL_CERT_FILE.
+base::http::TrustStore trust_store();
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "base/http.h"
 
 #include "sandbox/sandbox.h"
+#include "support/files.h"
 #include "support/results.h"
 #include "support/wait.h"
 
@@ -47,7 +48,7 @@ struct Http : testing::Test {
     }
 
     sandbox::Sandbox box;
-    Client client{{"Agent/1", 1h, box.ca_file()}};
+    Client client{{"Agent/1", 1h, {.file = box.ca_file()}}};
 };
 
 TEST_F(Http, CarriesARequestAndItsAnswer) {
@@ -78,8 +79,14 @@ TEST_F(Http, CarriesARequestAndItsAnswer) {
 
 TEST_F(Http, RefusesACertificateOfAnotherAuthority) {
     const sandbox::Sandbox other;
-    EXPECT_TRUE(failed(Client({"Agent/1", 1h, other.ca_file()}).send(get(), 100, {}), Kind::Transport, "certificate"));
+    for (const TrustStore& store : {TrustStore{.file = other.ca_file()}, TrustStore{.pem = read_file(other.ca_file())}})
+        EXPECT_TRUE(failed(Client({"Agent/1", 1h, store}).send(get(), 100, {}), Kind::Transport, "certificate"));
     EXPECT_TRUE(box.requests().empty());
+}
+
+TEST_F(Http, TrustsCertificatesHandedOverInMemory) {
+    const Client given({"Agent/1", 1h, {.pem = read_file(box.ca_file())}});
+    EXPECT_EQ(must(given.send(get(), 100, {})).body.view(), "0123456789");
 }
 
 TEST_F(Http, KeepsPlainRequestsAwayFromAProxy) {

@@ -44,11 +44,11 @@ Downloader::Downloader(std::optional<base::Url> scope, base::http::Options optio
     : scope_(std::move(scope)), client_(std::move(options)) {}
 
 Downloader Downloader::installer() {
-    return {std::nullopt, {"TavrelLauncher/0.2 (Minecraft Java installer)", 12s, platform::ca_file()}};
+    return {std::nullopt, {"TavrelLauncher/0.2 (Minecraft Java installer)", 12s, platform::trust_store()}};
 }
 
 Downloader Downloader::scoped(const base::Url& source) {
-    return {source, {"TavrelLauncher/0.1 (pack distribution)", 4s, platform::ca_file()}};
+    return {source, {"TavrelLauncher/0.1 (pack distribution)", 4s, platform::trust_store()}};
 }
 
 Result<base::Url> Downloader::validate(std::string_view url) const {

@@ -34,21 +34,13 @@ std::set<std::string_view> module_path(const std::vector<std::string>& arguments
 
 } // namespace
 
-Result<std::string> static_argument(std::string_view text, const metadata::Variables& variables) {
-    // Only the template is searched: a value such as the game folder may hold "${" of its own.
-    for (std::size_t open = text.find("${"); open != std::string_view::npos; open = text.find("${", open + 2)) {
-        const std::size_t close = text.find('}', open);
-        if (close == std::string_view::npos)
-            break;
-        const std::string name(text.substr(open + 2, close - open - 2));
-        if (!name.empty() && !variables.contains(name) && !stands_for_player(name))
+Result<metadata::Template> static_argument(std::string_view text, const metadata::Variables& variables) {
+    metadata::Template argument = metadata::Template(text).filled(variables);
+    for (const std::string_view name : argument.open()) {
+        if (!stands_for_player(name))
             return invalid("Неизвестный параметр запуска: {}", name);
     }
-
-    std::string result(text);
-    for (const auto& [name, value] : variables)
-        result = replace_all(result, fmt::format("${{{}}}", name), value);
-    return result;
+    return argument;
 }
 
 Result<std::string> logging_location(const fs::path& path) {

@@ -7,8 +7,8 @@
 /// How the pieces of the game's command line are spelled.
 namespace game::launch {
 
-/// Fills the placeholders of `variables`. Those that stand for the player stay; any other is an error.
-Result<std::string> static_argument(std::string_view text, const metadata::Variables& variables);
+/// Fills the placeholders of `variables`. Those that stand for the player stay open; any other is an error.
+Result<metadata::Template> static_argument(std::string_view text, const metadata::Variables& variables);
 
 /// The file URL of an absolute path.
 Result<std::string> logging_location(const fs::path& path);

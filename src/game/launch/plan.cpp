@@ -89,17 +89,18 @@ Result<metadata::Variables> launch_variables(const profile::Store& store, const 
     };
 }
 
-/// Adds the arguments that both documents have in the list `name`.
-Result<void> add_arguments(std::vector<std::string>& arguments, const Client& client, std::string_view name,
-                           const metadata::Variables& variables) {
+/// The arguments that both documents have in the list `name`.
+Result<std::vector<metadata::Template>> arguments_of(const Client& client, std::string_view name,
+                                                     const metadata::Variables& variables) {
+    std::vector<metadata::Template> arguments;
     for (const json::Value* document : {&client.minecraft, &client.neoforge}) {
         const auto values = TRY(metadata::argument_values(*document, name));
         for (const std::string& value : values) {
-            std::string argument = TRY(static_argument(value, variables));
+            metadata::Template argument = TRY(static_argument(value, variables));
             arguments.push_back(std::move(argument));
         }
     }
-    return {};
+    return arguments;
 }
 
 Result<void> add_logging(std::vector<std::string>& jvm_arguments, const Client& client, metadata::Variables variables) {
@@ -112,8 +113,8 @@ Result<void> add_logging(std::vector<std::string>& jvm_arguments, const Client& 
     variables.emplace("path", std::move(location));
 
     const std::string pattern = TRY(metadata::string(logging, "argument"));
-    std::string argument = TRY(static_argument(pattern, variables));
-    jvm_arguments.push_back(std::move(argument));
+    const metadata::Template argument = TRY(static_argument(pattern, variables));
+    jvm_arguments.push_back(argument.text());
     return {};
 }
 
@@ -149,8 +150,9 @@ Result<LaunchPlan> resolve_plan(const profile::Store& store, const profile::Game
     plan.jvm_arguments = {fmt::format("-Xmx{}G", plan.ram_gb), "-Xms512M", "-Dfile.encoding=UTF-8"};
 
     const auto variables = TRY(launch_variables(store, client, plan.classpath));
-    TRY(add_arguments(plan.jvm_arguments, client, "jvm", variables));
-    TRY(add_arguments(plan.game_arguments, client, "game", variables));
+    for (const metadata::Template& argument : TRY(arguments_of(client, "jvm", variables)))
+        plan.jvm_arguments.push_back(argument.text());
+    plan.game_arguments = TRY(arguments_of(client, "game", variables));
     TRY(add_logging(plan.jvm_arguments, client, variables));
     return plan;
 }
@@ -161,7 +163,8 @@ Result<void> route_through_bootstrap(LaunchPlan& plan, const profile::Store& sto
     TRY(prepend_bootstrap(plan.jvm_arguments, entry));
     plan.classpath.insert(plan.classpath.begin(), bootstrap);
     plan.main_class = bootstrap_main_class;
-    plan.game_arguments.insert(plan.game_arguments.end(), {"--quickPlayMultiplayer", address});
+    plan.game_arguments.push_back(metadata::Template::plain("--quickPlayMultiplayer"));
+    plan.game_arguments.push_back(metadata::Template::plain(address));
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "base/json_record.h"
 #include "game/download/progress.h"
 #include "game/install/manager.h"
+#include "game/metadata/template.h"
 
 namespace game::launch {
 
@@ -11,8 +12,10 @@ struct LaunchPlan {
     fs::path java;
     fs::path working_directory;
     std::string main_class;
+    /// Go to the JVM as they are, placeholders for the player included.
     std::vector<std::string> jvm_arguments;
-    std::vector<std::string> game_arguments;
+    /// Their placeholders for the player are filled when the game starts; everything else is plain text by then.
+    std::vector<metadata::Template> game_arguments;
     /// Absolute, for whoever reads the plan. The JVM gets its class path through `jvm_arguments`.
     std::vector<fs::path> classpath;
     std::uint8_t ram_gb = 0;

@@ -1,6 +1,5 @@
 #include "game/launch/start.h"
 
-#include "base/text.h"
 #include "game/diagnostics.h"
 #include "game/files.h"
 #include "game/java/command.h"
@@ -36,13 +35,12 @@ Result<std::vector<std::string>> command_line(const fs::path& argument_file, con
         {"user_properties", "{}"},
     };
     std::vector<std::string> arguments{"@" + argument_file.string()};
-    for (std::string argument : plan.game_arguments) {
-        // Anyone can read a command line, so the token is the bootstrap's to fill in. The plan refused unknown
-        // placeholders already; what is left of "${" now belongs to a value, such as the game folder.
-        if (argument != "${auth_access_token}")
-            for (const auto& [name, value] : variables)
-                argument = base::text::replace_all(argument, fmt::format("${{{}}}", name), value);
-        arguments.push_back(std::move(argument));
+    for (const metadata::Template& argument : plan.game_arguments) {
+        // Anyone can read a command line, so the token is the bootstrap's to fill in.
+        if (argument.is_placeholder("auth_access_token"))
+            arguments.push_back(argument.text());
+        else
+            arguments.push_back(TRY(metadata::substitute(argument, variables)));
     }
     return arguments;
 }

@@ -2,13 +2,10 @@
 
 #include "base/json.h"
 #include "game/error.h"
-
-#include <map>
+#include "game/metadata/template.h"
 
 /// Reads the version documents of the game and of its loader, always for macOS on ARM64.
 namespace game::metadata {
-
-using Variables = std::map<std::string, std::string, std::less<>>;
 
 /// The text member `key`, which must be there.
 Result<std::string> string(const json::Value& value, std::string_view key);

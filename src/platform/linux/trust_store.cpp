@@ -4,9 +4,10 @@
 
 namespace platform {
 
-std::filesystem::path ca_file() {
+base::http::TrustStore trust_store() {
+    // Without it, OpenSSL reads the store that the system keeps up to date.
     const char* file = std::getenv("SSL_CERT_FILE");
-    return file ? file : "";
+    return {.file = file ? file : ""};
 }
 
 } // namespace platform

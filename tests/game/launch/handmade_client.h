@@ -8,8 +8,12 @@ namespace game::launch {
 
 /// A small installed client whose version documents a test may change. Its folder has an awkward name on purpose.
 struct HandmadeClient {
+    static constexpr std::string_view awkward_folder = "my \"games\": 100%";
+
+    explicit HandmadeClient(std::string_view folder = awkward_folder) : store(temp / folder) {}
+
     support::TempDir temp;
-    profile::Store store{temp / "my \"games\": 100%"};
+    profile::Store store;
     fs::path folder = store.profile_dir() / "installations/one";
     fs::path loader_jar = folder / "libraries/cpw/loader/2/loader-2.jar";
 
@@ -26,7 +30,7 @@ struct HandmadeClient {
             "jvm": [{"rules": [{"action": "allow", "os": {"name": "windows"}}], "value": "-Dwindows"},
                     "-Djava.library.path=${natives_directory}", "-cp", "${classpath}"],
             "game": ["--username", "${auth_player_name}", "--uuid", "${auth_uuid}", "--version", "${version_name}",
-                     "--gameDir", "${game_directory}", "--accessToken", "${auth_access_token}"]},
+                     "--gameDir", "${game_directory}", "--assetsDir", "${assets_root}", "--accessToken", "${auth_access_token}"]},
         "logging": {"client": {"argument": "-Dlog=${path}", "file": {"id": "client.xml"}}}})";
 
     std::string neoforge = R"({

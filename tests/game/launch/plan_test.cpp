@@ -15,6 +15,13 @@ using support::read_file;
 using support::write_file;
 using testing::ElementsAre;
 
+std::vector<std::string> texts(const std::vector<metadata::Template>& arguments) {
+    std::vector<std::string> texts;
+    for (const metadata::Template& argument : arguments)
+        texts.push_back(argument.text());
+    return texts;
+}
+
 TEST(LaunchPlan, JoinsBothVersionDocuments) {
     HandmadeClient client;
     const LaunchPlan plan = must(client.plan(6));
@@ -27,10 +34,11 @@ TEST(LaunchPlan, JoinsBothVersionDocuments) {
                     "-DlibraryDirectory=" + home + "/libraries",
                     "-Dlog=file://" + client.temp.path().string() +
                         "/my%20%22games%22%3A%20100%25/profiles/main/installations/one/log_configs/client.xml"));
-    EXPECT_THAT(plan.game_arguments,
+    EXPECT_THAT(texts(plan.game_arguments),
                 ElementsAre("--username", "${auth_player_name}", "--uuid", "${auth_uuid}", "--version",
-                            "neoforge-21.1.7", "--gameDir", client.store.game_dir().string(), "--accessToken",
-                            "${auth_access_token}", "--launchTarget", "forgeclient"));
+                            "neoforge-21.1.7", "--gameDir", client.store.game_dir().string(), "--assetsDir",
+                            client.store.assets_dir().string(), "--accessToken", "${auth_access_token}",
+                            "--launchTarget", "forgeclient"));
     EXPECT_EQ(plan.java, JAVA_EXECUTABLE);
 
     client.profile.java_override = "/chosen/java";
@@ -62,12 +70,21 @@ TEST(LaunchPlan, RefusesAClientThatIsNotTheExpectedOne) {
     EXPECT_TRUE(failed(client.plan(), ErrorKind::Invalid, "Клиент не установлен."));
 }
 
-TEST(LaunchPlan, OnlyTheTemplateIsSearchedForUnknownPlaceholders) {
+TEST(LaunchPlan, OnlyTheTemplateIsSearchedForPlaceholders) {
     const metadata::Variables folder{{"game_directory", "/games/${secret}"}};
-    EXPECT_EQ(must(static_argument("--gameDir=${game_directory}", folder)), "--gameDir=/games/${secret}");
-    EXPECT_EQ(must(static_argument("${auth_uuid}:${game_directory}", folder)), "${auth_uuid}:/games/${secret}");
+    EXPECT_EQ(must(static_argument("--gameDir=${game_directory}", folder)).text(), "--gameDir=/games/${secret}");
+    EXPECT_EQ(must(static_argument("${auth_uuid}:${game_directory}", folder)).text(), "${auth_uuid}:/games/${secret}");
     EXPECT_TRUE(failed(static_argument("${game_directory}${secret}", folder), ErrorKind::Invalid,
                        "Неизвестный параметр запуска: secret"));
+
+    // Neither the plan nor the start looks again at what a value brought in.
+    const metadata::Variables named{{"game_directory", "/games-${launcher_name}-${auth_player_name}"},
+                                    {"launcher_name", "TavrelLauncher"}};
+    const auto game_directory = must(static_argument("${game_directory}/x", named));
+    EXPECT_EQ(game_directory.text(), "/games-${launcher_name}-${auth_player_name}/x");
+    EXPECT_EQ(must(metadata::substitute(game_directory, {{"auth_player_name", "Steve"}})), game_directory.text());
+    EXPECT_TRUE(failed(metadata::substitute(must(static_argument("-t=${auth_access_token}", {})), named),
+                       ErrorKind::Invalid, "Неподдерживаемый параметр версии: -t=${auth_access_token}"));
 }
 
 TEST(LaunchPlan, TheBootstrapLeadsTheClassPathAndModulesLeaveIt) {
@@ -79,7 +96,7 @@ TEST(LaunchPlan, TheBootstrapLeadsTheClassPathAndModulesLeaveIt) {
     EXPECT_THAT(plan.jvm_arguments,
                 ElementsAre("-p", "a:b", "-cp", "../../../runtime/boot.jar:c:e", "--module-path", "d"));
     EXPECT_THAT(plan.classpath, ElementsAre("/root/runtime/boot.jar", "/root/c"));
-    EXPECT_THAT(plan.game_arguments, ElementsAre("--quickPlayMultiplayer", "host:1"));
+    EXPECT_THAT(texts(plan.game_arguments), ElementsAre("--quickPlayMultiplayer", "host:1"));
 
     EXPECT_TRUE(failed(route_through_bootstrap(plan, store, "/rooted/boot.jar", ""), ErrorKind::Invalid, "вне"));
     plan.jvm_arguments = {"-Xss1M", "-cp"};

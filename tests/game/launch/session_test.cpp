@@ -54,7 +54,9 @@ TEST(Session, AnInstalledClientPlays) {
 
 class SessionTest : public testing::Test {
 protected:
-    SessionTest() { support::write_file(client.loader_jar, base::embedded("sandbox/game.jar")); }
+    explicit SessionTest(std::string_view folder = HandmadeClient::awkward_folder) : client(folder) {
+        support::write_file(client.loader_jar, base::embedded("sandbox/game.jar"));
+    }
 
     ~SessionTest() override {
         if (const auto left = running_game())
@@ -154,6 +156,20 @@ TEST_F(SessionTest, TheGameGetsItsArgumentsAndACleanEnvironment) {
     EXPECT_THAT(log, HasSubstr("TAVREL_GAME_AUTH_SOCKET=/tmp/tl-auth-"));
     EXPECT_THAT(log, Not(HasSubstr("leaked")));
     expect_nothing_left();
+}
+
+/// The player's folder has a name that looks like the version documents' placeholders.
+struct PlaceholderFolderTest : SessionTest {
+    PlaceholderFolderTest() : SessionTest("games-${launcher_name}-${auth_player_name}") {}
+};
+
+TEST_F(PlaceholderFolderTest, TheGameIsToldTheFolderAsItIsNamed) {
+    fake_java(R"(printf '%s\n' "$@")");
+    EXPECT_TRUE(failed(play(), ErrorKind::Process, "до открытия окна. Код: 0."));
+    const std::string log = logged("minecraft-");
+    EXPECT_THAT(log, HasSubstr("\n--gameDir\n" + client.store.game_dir().string() + "\n"));
+    EXPECT_THAT(log, HasSubstr("\n--assetsDir\n" + client.store.assets_dir().string() + "\n"));
+    EXPECT_THAT(log, HasSubstr("\n--username\nSteve_1\n"));
 }
 
 TEST_F(SessionTest, AGameThatCannotStartOrBeRecordedIsNotLeftBehind) {
