@@ -43,10 +43,14 @@ public:
     }
     ~AccessibilityBus() { QDBusConnection::disconnectFromBus("accessibility"); }
 
-    /// The root of the program that calls itself `application`.
-    std::optional<Node> application(const QString& application) {
+    /// The root of the tree of that process, once it has one.
+    std::optional<Node> application(pid_t pid) {
         for (const Node& program : children({"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"})) {
-            if (name(program) == application)
+            const QDBusMessage owner =
+                bus_.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                         "org.freedesktop.DBus", "GetConnectionUnixProcessID")
+                          << program.service);
+            if (owner.arguments().value(0).toUInt() == static_cast<unsigned>(pid))
                 return program;
         }
         return std::nullopt;
@@ -178,7 +182,7 @@ TEST_F(Quitting, ARequestOfTheSystemShutsDownInOrderAndKeepsTheLastSetting) {
         AccessibilityBus bus(keyring.bus_address());
 
         std::optional<Node> window;
-        ASSERT_TRUE(eventually([&] { return (window = bus.application("TavrelLauncher")).has_value(); }));
+        ASSERT_TRUE(eventually([&] { return (window = bus.application(launcher.pid())).has_value(); }));
         std::optional<Control> control;
         ASSERT_TRUE(eventually([&] { return (control = bus.control(*window, "Настройки", "Press")).has_value(); }));
         bus.act(*control);
