@@ -1,16 +1,28 @@
 #include "app/application.h"
 #include "app/launcher.h"
 #include "platform/data_dir.h"
+#include "platform/quit_requests.h"
 
 #include <fmt/core.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 int fail(std::string_view message) {
     fmt::print(stderr, "Launcher: {}\n", message);
     return EXIT_FAILURE;
+}
+
+/// Without it the launcher still runs, and the system's requests to quit end it at once.
+std::unique_ptr<platform::QuitRequests> watch_quit_requests() {
+    auto requests = platform::QuitRequests::watch();
+    if (!requests) {
+        fmt::print(stderr, "Launcher signals: {}\n", requests.error().message());
+        return nullptr;
+    }
+    return std::move(*requests);
 }
 
 } // namespace
@@ -21,7 +33,14 @@ int main(int argc, char** argv) {
         return fail(data_dir.error());
 
     const app::Application application(argc, argv);
+    // Made before the launcher starts its threads, and gone only after its shut-down, which a repeated request
+    // therefore cannot cut short.
+    const auto quit_requests = watch_quit_requests();
     app::Launcher launcher(*data_dir);
+    if (quit_requests) {
+        // The system's request is not put to the player as a close of the window is: it would not wait for an answer.
+        quit_requests->on_request([&launcher] { launcher.shell.close_confirmed(); });
+    }
     if (const auto opened = launcher.open_window(); !opened)
         return fail(opened.error());
     return app::Application::exec();

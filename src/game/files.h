@@ -76,6 +76,9 @@ Result<std::vector<fs::path>> walk_files(const fs::path& root, const Cancel& can
 /// Fails with `NoSpace` unless `bytes` and a reserve fit on the disk of `path`, which need not exist yet.
 Result<void> ensure_space(const fs::path& path, std::uint64_t bytes);
 
+/// The whole mebibytes that `available` lacks for `bytes` and the reserve; none when they fit.
+std::optional<std::uint64_t> missing_mebibytes(std::uint64_t available, std::uint64_t bytes);
+
 // Reading
 
 /// Never waits for a writer, should the path be a pipe.

@@ -3,6 +3,7 @@
 #include "platform/disk.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -123,10 +124,19 @@ Result<void> ensure_space(const fs::path& path, std::uint64_t bytes) {
         folder = folder.parent_path();
     }
     const std::uint64_t available = TRY(platform::free_space(folder));
-    if (available < space_reserve || available - space_reserve < bytes)
-        return fail(ErrorKind::NoSpace, "Недостаточно свободного места. Требуется ещё не менее {} МБ.",
-                    bytes / mebibyte + (bytes % mebibyte != 0 ? 1 : 0));
+    if (const auto missing = missing_mebibytes(available, bytes))
+        return fail(ErrorKind::NoSpace, "Недостаточно свободного места. Требуется ещё не менее {} МБ.", *missing);
     return {};
+}
+
+std::optional<std::uint64_t> missing_mebibytes(std::uint64_t available, std::uint64_t bytes) {
+    std::uint64_t wanted = 0;
+    if (__builtin_add_overflow(bytes, space_reserve, &wanted))
+        wanted = std::numeric_limits<std::uint64_t>::max();
+    if (available >= wanted)
+        return std::nullopt;
+    const std::uint64_t missing = wanted - available;
+    return missing / mebibyte + (missing % mebibyte != 0 ? 1 : 0);
 }
 
 base::IoResult<base::Descriptor> open_for_reading(const fs::path& path) {

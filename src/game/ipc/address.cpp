@@ -3,7 +3,9 @@
 #include "game/auth/config.h"
 #include "game/ipc/challenge.h"
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -24,14 +26,25 @@ std::string bytes_of(const auto& ip) {
     return {reinterpret_cast<const char*>(&ip), sizeof ip};
 }
 
-Result<Addresses> look_up(auth::ServerAddress server) {
+/// The resolver's own words for `error`, which may be empty.
+std::string resolver_detail(int error) {
+    const char* detail = error == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(error);
+    return detail ? detail : "";
+}
+
+/// `address` is the text as configured, which is what the player can recognise.
+Result<Addresses> look_up(const std::string& address, auth::ServerAddress server) {
     if (server.host.starts_with('['))
         server.host = server.host.substr(1, server.host.size() - 2);
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (const int error = ::getaddrinfo(server.host.c_str(), nullptr, &hints, &found))
-        return fail(ErrorKind::Io, "Ошибка файлов: {}", ::gai_strerror(error));
+    if (const int error = ::getaddrinfo(server.host.c_str(), nullptr, &hints, &found)) {
+        const std::string detail = resolver_detail(error);
+        if (detail.empty())
+            return fail(ErrorKind::Network, "Не удалось найти адрес игрового сервера {}.", address);
+        return fail(ErrorKind::Network, "Не удалось найти адрес игрового сервера {}: {}.", address, detail);
+    }
 
     Addresses addresses;
     for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
@@ -72,8 +85,8 @@ Result<Addresses> resolve(std::string_view address, const Cancel& cancel) {
         return denied("Адрес игрового сервера не найден.");
 
     const auto shared = std::make_shared<LookUp>();
-    std::thread([shared, server = *server] {
-        auto result = look_up(server);
+    std::thread([shared, address = std::string(address), server = *server] {
+        auto result = look_up(address, server);
         const std::scoped_lock lock(shared->mutex);
         shared->result = std::move(result);
         shared->finished.notify_one();

@@ -18,7 +18,8 @@ struct SocketAddress {
     bool operator==(const SocketAddress&) const = default;
 };
 
-/// Every address of "host:port"; at least one. A look-up that is cancelled or takes too long is left behind.
+/// Every address of "host:port"; at least one. A name that the resolver cannot find is a `Network` error that names
+/// `address`. A look-up that is cancelled or takes too long is left behind.
 Result<std::vector<SocketAddress>> resolve(std::string_view address, const Cancel& cancel);
 
 } // namespace game::ipc

@@ -71,9 +71,28 @@ TEST_F(Files, AWalkListsInPathOrderAndRefusesLinks) {
 TEST_F(Files, SpaceIsMeasuredAtTheNearestExistingFolder) {
     EXPECT_TRUE(succeeded(ensure_space(dir / "not/yet", 1)));
     EXPECT_TRUE(failed(ensure_space(dir / "not/yet", 1'000'000'000'000 * mebibyte + 1), ErrorKind::NoSpace,
-                       "не менее 1000000000001 МБ."));
+                       "Недостаточно свободного места. Требуется ещё не менее "));
     EXPECT_TRUE(failed(ensure_space(dir.path(), UINT64_MAX), ErrorKind::NoSpace));
     EXPECT_EQ(message_of(ensure_space("no/such/place", 1)), "Диск установки не найден.");
+}
+
+TEST(Space, WhatIsMissingCountsTheReserveAndRoundsUp) {
+    constexpr std::uint64_t reserve = 64 * mebibyte;
+    const struct {
+        std::uint64_t available, bytes;
+        std::optional<std::uint64_t> missing;
+    } cases[]{
+        {77'737 * mebibyte, 77'727 * mebibyte + 1, 55},
+        {reserve + 10, 10, std::nullopt},
+        {reserve + 9, 10, 1},
+        {0, 0, 64},
+        {reserve - 1, 0, 1},
+        // The sum saturates rather than wrap round to a small number.
+        {mebibyte, UINT64_MAX, (std::uint64_t{1} << 44) - 1},
+        {UINT64_MAX, UINT64_MAX - reserve, std::nullopt},
+    };
+    for (const auto& [available, bytes, missing] : cases)
+        EXPECT_EQ(missing_mebibytes(available, bytes), missing) << available << " free for " << bytes;
 }
 
 TEST_F(Files, AFailedWriteLeavesTheOldFileAndNothingElse) {

@@ -243,5 +243,13 @@ TEST(ServerAddress, NamesAndLiteralsResolve) {
     EXPECT_TRUE(failed(resolve("localhost:7", cancel), ErrorKind::Cancelled));
 }
 
+TEST(ServerAddress, ANameThatIsNotFoundIsANetworkErrorThatNamesIt) {
+    // Such names are refused by the local resolver itself, so nothing leaves the machine.
+    const auto unknown = resolve("play.tavrelholm.invalid:25565", {});
+    EXPECT_TRUE(
+        failed(unknown, ErrorKind::Network, "Не удалось найти адрес игрового сервера play.tavrelholm.invalid:25565: "));
+    EXPECT_THAT(unknown.error().message, testing::EndsWith(".")) << unknown.error().message;
+}
+
 } // namespace
 } // namespace game::ipc

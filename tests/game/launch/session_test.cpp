@@ -71,8 +71,9 @@ protected:
     }
 
     /// `when_started` runs when the window is reported.
-    Result<Ending> play(const std::function<void()>& when_started = [] {}) {
-        return run_game(client.store, must(client.plan()), account, {steve, server}, cancel,
+    Result<Ending> play(
+        const std::function<void()>& when_started = [] {}, const auth::Config& to = server) {
+        return run_game(client.store, must(client.plan()), account, {steve, to}, cancel,
                         [&](const download::Progress& report) {
                             if (report.title == process::started_title)
                                 when_started();
@@ -181,6 +182,14 @@ TEST_F(SessionTest, AGameThatCannotStartOrBeRecordedIsNotLeftBehind) {
     support::write_file(client.store.root() / "launcher-game.json/in the way", "");
     EXPECT_TRUE(failed(play(), ErrorKind::Process, "Не удалось сохранить состояние Minecraft"));
     EXPECT_TRUE(support::succeeded(install::lock(client.store))) << "a live game would hold it";
+}
+
+TEST_F(SessionTest, AServerWhoseNameIsNotFoundIsANetworkFailure) {
+    const auth::Config unknown{1, "tavrelholm", "play.tavrelholm.invalid:25565"};
+    EXPECT_TRUE(failed(play([] {}, unknown), ErrorKind::Network,
+                       "Не удалось найти адрес игрового сервера play.tavrelholm.invalid:25565"));
+    EXPECT_THAT(logged("minecraft-"), testing::IsEmpty()) << "no game was started";
+    expect_nothing_left();
 }
 
 } // namespace
