@@ -21,6 +21,10 @@ using Type = TarEntry::Type;
 constexpr std::size_t max_entries = 100'000;
 constexpr std::uint64_t max_content_bytes = 1ULL << 31;
 
+/// The most that an unpack leaves: nothing that group or others may change. The umask takes away more, since
+/// everything is created with its mode as in any unpack by this user.
+constexpr mode_t most_permissions = 0755;
+
 /// What the runtime may still take, in entries and in bytes of content: the archive's own entries first, then those
 /// that the copies of its links add.
 class Room {
@@ -96,9 +100,21 @@ Result<Room> check_entries(const fs::path& archive, const Cancel& cancel) {
     return room;
 }
 
+/// Creates the folders of `relative` below `staging` that are missing.
+Result<void> create_folders_below(const fs::path& staging, const fs::path& relative) {
+    fs::path folder = staging;
+    for (const auto& name : relative) {
+        folder /= name;
+        if (!TRY(files::link_metadata(folder)))
+            TRY(files::create_owned_folder(folder));
+    }
+    return {};
+}
+
 Result<void> unpack_file(const TarEntry& entry, TarReader& reader, const fs::path& target, const Cancel& cancel) {
     TRY(files::remove_file(target));
-    const auto file = TRY(base::Descriptor::open(target, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    const auto file =
+        TRY(base::Descriptor::open(target, O_WRONLY | O_CREAT | O_EXCL, entry.permissions & most_permissions));
     std::array<char, 64 << 10> buffer;
     while (true) {
         TRY(cancel.check());
@@ -108,7 +124,7 @@ Result<void> unpack_file(const TarEntry& entry, TarReader& reader, const fs::pat
         TRY(file.write_all(piece));
     }
     const std::array<timespec, 2> times{{{.tv_sec = entry.modified}, {.tv_sec = entry.modified}}};
-    if (::fchmod(file.get(), entry.permissions) != 0 || ::futimens(file.get(), times.data()) != 0)
+    if (::futimens(file.get(), times.data()) != 0)
         return base::last_error();
     return {};
 }
@@ -116,8 +132,8 @@ Result<void> unpack_file(const TarEntry& entry, TarReader& reader, const fs::pat
 Result<void> unpack_entry(const TarEntry& entry, TarReader& reader, const fs::path& staging, const fs::path& name,
                           const Cancel& cancel) {
     if (entry.type == Type::Folder)
-        return files::create_folders(staging / name);
-    TRY(files::create_folders((staging / name).parent_path()));
+        return create_folders_below(staging, name);
+    TRY(create_folders_below(staging, name.parent_path()));
     if (entry.type == Type::File)
         return unpack_file(entry, reader, staging / name, cancel);
     // Refused on purpose: the inventory could not tell a hard link from a file, and the two would share every change.
@@ -187,7 +203,7 @@ public:
             return base::last_error();
         if (S_ISREG(status.st_mode)) {
             TRY(room_.take_bytes(static_cast<std::uint64_t>(status.st_size)));
-            return Copy{.source = source, .permissions = static_cast<mode_t>(status.st_mode & 0777)};
+            return Copy{.source = source, .permissions = static_cast<mode_t>(status.st_mode & most_permissions)};
         }
         if (!S_ISDIR(status.st_mode))
             return invalid("Необычный тип файла в управляемой папке.");
@@ -217,7 +233,7 @@ private:
 /// Writes `copy` to `destination`, which must not exist.
 Result<void> write_copy(const Copy& copy, const fs::path& destination, const Cancel& cancel) {
     if (copy.entries) {
-        TRY(files::create_folders(destination));
+        TRY(files::create_owned_folder(destination));
         for (const auto& [name, entry] : *copy.entries)
             TRY(write_copy(entry, destination / name, cancel));
         return {};

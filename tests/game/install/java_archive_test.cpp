@@ -3,6 +3,8 @@
 #include "sandbox/archives.h"
 #include "sandbox/services/java_vendor.h"
 
+#include <sys/stat.h>
+
 namespace game::java {
 namespace {
 
@@ -58,11 +60,32 @@ protected:
     fs::path staging = folder / "runtime/staging";
 };
 
-TEST_F(JavaArchiveTest, KeepsPermissionsButNotSetUserId) {
-    const auto listed = must(extract(sandbox::make_tar_gz({{"./"}, {"./jdk/bin/java", "run", File, 04755}})));
-    ASSERT_EQ(listed.size(), 1U);
-    EXPECT_EQ(listed[0].path, "jdk/bin/java");
-    EXPECT_EQ(fs::status(staging / "jdk/bin/java").permissions(), fs::perms(0755));
+TEST_F(JavaArchiveTest, ModesFollowTheUmaskAndNeverLetOthersWrite) {
+    struct Case {
+        mode_t umask;
+        unsigned archived;
+        unsigned file;
+        unsigned folder;
+    };
+    const Case cases[] = {
+        {022, 04755, 0755, 0755},
+        {022, 0777, 0755, 0755},
+        {0, 0666, 0644, 0755},
+        {027, 0775, 0750, 0750},
+    };
+    for (const auto& [umask, archived, file, folder] : cases) {
+        const mode_t usual = ::umask(umask);
+        const auto listed = extract(sandbox::make_tar_gz(
+            {{"./"}, {"./jdk/bin/java", "run", File, archived}, {"jdk/java", "bin/java", Symlink, 0777}}));
+        ::umask(usual);
+        ASSERT_TRUE(succeeded(listed)) << listed.error().message;
+        ASSERT_EQ(listed->size(), 2U);
+        EXPECT_EQ((*listed)[0].path, "jdk/bin/java");
+        for (const auto* path : {"jdk/bin/java", "jdk/java"})
+            EXPECT_EQ(fs::status(staging / path).permissions(), fs::perms(file)) << path << " " << std::oct << umask;
+        for (const auto* path : {"jdk", "jdk/bin"})
+            EXPECT_EQ(fs::status(staging / path).permissions(), fs::perms(folder)) << path << " " << std::oct << umask;
+    }
 }
 
 TEST_F(JavaArchiveTest, AHostileEntryIsRefusedBeforeAnythingIsWritten) {
