@@ -58,8 +58,8 @@ constexpr std::pair<std::string_view, std::string_view> notices[] = {
 
 } // namespace
 
-JavaVendor::JavaVendor(Sandbox& box) : box_(box) {
-    release(make_tar_gz(jdk_entries()));
+JavaVendor::JavaVendor(Sandbox& box, std::optional<std::string> archive) : box_(box) {
+    release(archive ? std::move(*archive) : make_tar_gz(jdk_entries()));
 }
 
 json::Object JavaVendor::release(std::string archive) {

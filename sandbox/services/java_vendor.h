@@ -10,8 +10,8 @@ class JavaVendor {
 public:
     static constexpr std::string_view storage_url = "https://objects.githubusercontent.com/releases/jdk.tar.gz";
 
-    /// Serves a JDK of the vendor's shape as the newest.
-    explicit JavaVendor(Sandbox& box);
+    /// Serves `archive`, a tar.gz, as the newest JDK; by default one of the vendor's shape.
+    explicit JavaVendor(Sandbox& box, std::optional<std::string> archive = std::nullopt);
 
     /// Serves `archive` as the newest JDK and returns the description of the package, as the API now gives it.
     json::Object release(std::string archive);
