@@ -12,12 +12,12 @@
 
 namespace sandbox {
 
-void add_all_services(Sandbox& box) {
+void add_all_services(Sandbox& box, std::optional<std::string> java_archive) {
     auto& accounts = box.add<AccountService>();
     box.add<GameAuthService>(accounts);
     box.add<GamePublisher>();
     box.add<LoaderRepository>();
-    box.add<JavaVendor>();
+    box.add<JavaVendor>(std::move(java_archive));
     box.add<Modpack>();
     box.add<ProfileService>(accounts);
     box.add<AddonCatalog>();

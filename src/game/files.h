@@ -109,6 +109,10 @@ Result<std::string> sha256(const fs::path& path, const Cancel& cancel);
 /// Creates a folder and its missing ancestors.
 Result<void> create_folders(const fs::path& folder);
 
+/// Creates one folder, which must not exist yet, that neither group nor others may change; the umask may take away
+/// more.
+Result<void> create_owned_folder(const fs::path& folder);
+
 /// Neither follows a link, and neither minds a path that is already gone.
 Result<void> remove_file(const fs::path& path);
 Result<void> remove_tree(const fs::path& path);

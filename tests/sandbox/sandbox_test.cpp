@@ -1,6 +1,11 @@
 #include "sandbox/sandbox.h"
 
+#include "base/deployment.h"
+#include "base/digest.h"
+#include "sandbox/archives.h"
 #include "support/files.h"
+
+#include <fmt/core.h>
 
 #include <gmock/gmock.h>
 
@@ -35,6 +40,28 @@ TEST(Sandbox, TheProgramRunsItsCommandInAHomeOfItsOwn) {
     const auto result = platform::run(command, 2min).value();
     EXPECT_EQ(result.status.code, 7) << result.errors;
     EXPECT_EQ(support::read_file(state / "home/file"), "kept\n");
+}
+
+TEST(Sandbox, TheVendorOfJavaServesAGivenArchiveWithItsDigestAndSize) {
+    const support::TempDir state;
+    const auto archive = noise("jdk", 100'000);
+    support::write_file(state / "jdk.tar.gz", archive);
+    // Asks the API as the launcher does, then fetches the link that it gives.
+    const std::string script = R"sh(curl --silent --fail "$0"; echo
+curl --silent --fail "$0" | sed 's/.*"link":"\([^"]*\)".*/\1/' | xargs curl --silent --fail --location | sha256sum)sh";
+    const auto query =
+        fmt::format("{}?architecture=aarch64&image_type=jdk&os=mac&vendor=eclipse", deployment::java_api_url);
+    const platform::Command command{
+        SANDBOX_PROGRAM, {"--java-archive", state / "jdk.tar.gz", "--state", state / "box", "sh", "-c", script, query}};
+    const auto result = platform::run(command, 2min).value();
+    ASSERT_EQ(result.status.code, 0) << result.errors;
+    const auto sha256 = base::sha256(archive);
+    EXPECT_THAT(result.output, testing::HasSubstr(fmt::format(R"("checksum":"{}")", sha256)));
+    EXPECT_THAT(result.output, testing::HasSubstr(R"("size":100000)"));
+    EXPECT_THAT(result.output, testing::EndsWith(sha256 + "  -\n"));
+
+    const platform::Command zip{SANDBOX_PROGRAM, {"--java-archive", state / "jdk.zip", "true"}};
+    EXPECT_EQ(platform::run(zip, 2min).value().status.code, 2);
 }
 
 } // namespace

@@ -19,6 +19,12 @@ Result<void> create_folders(const fs::path& folder) {
     return {};
 }
 
+Result<void> create_owned_folder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0755) != 0)
+        return base::last_error();
+    return {};
+}
+
 Result<void> remove_file(const fs::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return base::last_error();

@@ -5,7 +5,9 @@
 #include "game/java/tar_reader.h"
 #include "game/profile/inventory.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,33 @@ using Type = TarEntry::Type;
 constexpr std::size_t max_entries = 100'000;
 constexpr std::uint64_t max_content_bytes = 1ULL << 31;
 
+/// The most that an unpack leaves: nothing that group or others may change. The umask takes away more, since
+/// everything is created with its mode as in any unpack by this user.
+constexpr mode_t most_permissions = 0755;
+
+/// What the runtime may still take, in entries and in bytes of content: the archive's own entries first, then those
+/// that the copies of its links add.
+class Room {
+public:
+    Result<void> take_entry() {
+        if (entries_ == 0)
+            return invalid("Слишком много файлов в архиве Java 21.");
+        --entries_;
+        return {};
+    }
+
+    Result<void> take_bytes(std::uint64_t size) {
+        if (size > bytes_)
+            return invalid("Слишком большой архив Java 21.");
+        bytes_ -= size;
+        return {};
+    }
+
+private:
+    std::size_t entries_ = max_entries;
+    std::uint64_t bytes_ = max_content_bytes;
+};
+
 std::string trimmed_name(const TarEntry& entry) {
     std::string_view name = entry.name;
     while (name.starts_with("./"))
@@ -28,16 +57,15 @@ std::string trimmed_name(const TarEntry& entry) {
     return base::text::lossy_utf8(name);
 }
 
-/// Calls `visit(entry, name, reader)` for every entry but the archive's own root folder.
-Result<void> for_each_entry(const fs::path& archive, const Cancel& cancel, auto visit) {
+/// Calls `visit(entry, name, reader)` for every entry but the archive's own root folder, which takes room all the same.
+Result<void> for_each_entry(const fs::path& archive, const Cancel& cancel, Room& room, auto visit) {
     auto reader = TRY(TarReader::open(archive));
-    for (std::size_t count = 0;; ++count) {
+    while (true) {
         TRY(cancel.check());
         const auto entry = TRY(reader.next());
         if (!entry)
             return {};
-        if (count == max_entries)
-            return invalid("Слишком много файлов в архиве Java 21.");
+        TRY(room.take_entry());
         if (const auto name = trimmed_name(*entry); !name.empty() || entry->type != Type::Folder)
             TRY(visit(*entry, name, reader));
     }
@@ -57,24 +85,36 @@ Result<void> validate_link(const TarEntry& link, const fs::path& name) {
     return {};
 }
 
-Result<void> check_entries(const fs::path& archive, const Cancel& cancel) {
-    std::uint64_t room = max_content_bytes;
-    return for_each_entry(archive, cancel, [&](const TarEntry& entry, const std::string& name, auto&) -> Result<void> {
-        TRY(files::relative_path(name));
-        if (entry.type == Type::Symlink || entry.type == Type::Hardlink)
-            TRY(validate_link(entry, name));
-        if (entry.type == Type::Other)
-            return invalid("Недопустимый тип файла Java 21.");
-        if (entry.size > room)
-            return invalid("Слишком большой архив Java 21.");
-        room -= entry.size;
-        return {};
-    });
+/// Returns the room that the archive leaves.
+Result<Room> check_entries(const fs::path& archive, const Cancel& cancel) {
+    Room room;
+    TRY(for_each_entry(archive, cancel, room,
+                       [&](const TarEntry& entry, const std::string& name, auto&) -> Result<void> {
+                           TRY(files::relative_path(name));
+                           if (entry.type == Type::Symlink || entry.type == Type::Hardlink)
+                               TRY(validate_link(entry, name));
+                           if (entry.type == Type::Other)
+                               return invalid("Недопустимый тип файла Java 21.");
+                           return room.take_bytes(entry.size);
+                       }));
+    return room;
+}
+
+/// Creates the folders of `relative` below `staging` that are missing.
+Result<void> create_folders_below(const fs::path& staging, const fs::path& relative) {
+    fs::path folder = staging;
+    for (const auto& name : relative) {
+        folder /= name;
+        if (!TRY(files::link_metadata(folder)))
+            TRY(files::create_owned_folder(folder));
+    }
+    return {};
 }
 
 Result<void> unpack_file(const TarEntry& entry, TarReader& reader, const fs::path& target, const Cancel& cancel) {
     TRY(files::remove_file(target));
-    const auto file = TRY(base::Descriptor::open(target, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    const auto file =
+        TRY(base::Descriptor::open(target, O_WRONLY | O_CREAT | O_EXCL, entry.permissions & most_permissions));
     std::array<char, 64 << 10> buffer;
     while (true) {
         TRY(cancel.check());
@@ -84,47 +124,154 @@ Result<void> unpack_file(const TarEntry& entry, TarReader& reader, const fs::pat
         TRY(file.write_all(piece));
     }
     const std::array<timespec, 2> times{{{.tv_sec = entry.modified}, {.tv_sec = entry.modified}}};
-    if (::fchmod(file.get(), entry.permissions) != 0 || ::futimens(file.get(), times.data()) != 0)
+    if (::futimens(file.get(), times.data()) != 0)
         return base::last_error();
     return {};
 }
 
-Result<void> unpack_entry(const TarEntry& entry, TarReader& reader, const fs::path& target, const Cancel& cancel) {
+Result<void> unpack_entry(const TarEntry& entry, TarReader& reader, const fs::path& staging, const fs::path& name,
+                          const Cancel& cancel) {
     if (entry.type == Type::Folder)
-        return files::create_folders(target);
-    TRY(files::create_folders(target.parent_path()));
+        return create_folders_below(staging, name);
+    TRY(create_folders_below(staging, name.parent_path()));
     if (entry.type == Type::File)
-        return unpack_file(entry, reader, target, cancel);
-    // The inventory refuses symbolic links, but it could not tell a hard link from a file.
+        return unpack_file(entry, reader, staging / name, cancel);
+    // Refused on purpose: the inventory could not tell a hard link from a file, and the two would share every change.
     if (entry.type != Type::Symlink)
         return invalid("Необычный тип файла в управляемой папке.");
-    if (::symlink(entry.link_target.c_str(), target.c_str()) != 0)
+    if (::symlink(entry.link_target.c_str(), (staging / name).c_str()) != 0)
         return base::last_error();
     return {};
 }
 
-/// Returns the symbolic links that it made.
+/// Returns the names of the symbolic links that it made.
 Result<std::vector<fs::path>> unpack_entries(const fs::path& archive, const fs::path& staging, const Cancel& cancel) {
+    // The first pass has judged the very same entries.
+    Room room;
     std::vector<fs::path> links;
     const auto unpack = [&](const TarEntry& entry, const std::string& name, TarReader& reader) -> Result<void> {
         // This join fails on any link on the way, so the links of earlier entries are never followed.
-        const auto target = TRY(files::safe_join(staging, name));
+        TRY(files::safe_join(staging, name));
         if (entry.type == Type::Symlink)
-            links.push_back(target);
-        return unpack_entry(entry, reader, target, cancel);
+            links.emplace_back(name);
+        return unpack_entry(entry, reader, staging, name, cancel);
     };
-    TRY(for_each_entry(archive, cancel, unpack));
+    TRY(for_each_entry(archive, cancel, room, unpack));
     return links;
+}
+
+/// The path with every link resolved, which must lie in `root` (canonical itself).
+Result<fs::path> resolve_inside(const fs::path& root, const fs::path& path) {
+    auto resolved = TRY(files::canonical_path(path));
+    if (!files::path_below(root, resolved))
+        return invalid("Ссылка Java выходит за папку установки.");
+    return resolved;
 }
 
 Result<void> verify_links(const std::vector<fs::path>& links, const fs::path& staging, const Cancel& cancel) {
     const auto root = TRY(files::canonical_path(staging));
     for (const auto& link : links) {
         TRY(cancel.check());
-        const auto target = TRY(files::canonical_path(link));
-        if (!files::path_below(root, target))
-            return invalid("Ссылка Java выходит за папку установки.");
+        TRY(resolve_inside(root, staging / link));
     }
+    return {};
+}
+
+/// What takes the place of a link: a copy of the file or the folder to which it resolves.
+struct Copy {
+    /// With every link resolved, so that reading it follows none.
+    fs::path source;
+    /// For a folder: what it holds, each by name.
+    std::optional<std::vector<std::pair<std::string, Copy>>> entries;
+    /// For a file.
+    mode_t permissions = 0;
+};
+
+/// Plans every copy before the first is written, so that the limits hold before anything is written.
+class CopyPlanner {
+public:
+    CopyPlanner(fs::path root, Room room, const Cancel& cancel)
+        : root_(std::move(root)), room_(room), cancel_(cancel) {}
+
+    /// `name` is where the copy goes, relative to the root: a link inside a folder that is copied is copied alike.
+    Result<Copy> plan(const fs::path& source, const fs::path& name) {
+        TRY(cancel_.check());
+        // The runtime's files are checked later by these names, as those of an archive are.
+        TRY(files::relative_path(name.string()));
+        struct stat status {};
+        if (::lstat(source.c_str(), &status) != 0)
+            return base::last_error();
+        if (S_ISREG(status.st_mode)) {
+            TRY(room_.take_bytes(static_cast<std::uint64_t>(status.st_size)));
+            return Copy{.source = source, .permissions = static_cast<mode_t>(status.st_mode & most_permissions)};
+        }
+        if (!S_ISDIR(status.st_mode))
+            return invalid("Необычный тип файла в управляемой папке.");
+        // A folder met again inside its own copy would make the copy endless.
+        if (std::ranges::find(open_folders_, source) != open_folders_.end())
+            return invalid("Недопустимая ссылка Java 21.");
+
+        open_folders_.push_back(source);
+        Copy copy{.source = source, .entries = std::vector<std::pair<std::string, Copy>>()};
+        for (const auto& entry : TRY(files::list_folder(source))) {
+            TRY(room_.take_entry());
+            const auto resolved = TRY(resolve_inside(root_, entry));
+            auto inner = TRY(plan(resolved, name / entry.filename()));
+            copy.entries->emplace_back(entry.filename().string(), std::move(inner));
+        }
+        open_folders_.pop_back();
+        return copy;
+    }
+
+private:
+    fs::path root_;
+    Room room_;
+    const Cancel& cancel_;
+    std::vector<fs::path> open_folders_;
+};
+
+/// Writes `copy` to `destination`, which must not exist.
+Result<void> write_copy(const Copy& copy, const fs::path& destination, const Cancel& cancel) {
+    if (copy.entries) {
+        TRY(files::create_owned_folder(destination));
+        for (const auto& [name, entry] : *copy.entries)
+            TRY(write_copy(entry, destination / name, cancel));
+        return {};
+    }
+    const auto input = TRY(files::open_for_reading(copy.source));
+    const auto output = TRY(base::Descriptor::open(destination, O_WRONLY | O_CREAT | O_EXCL, copy.permissions));
+    return files::read_blocks(input, cancel, [&](std::string_view block) -> Result<void> {
+        TRY(output.write_all(block));
+        return {};
+    });
+}
+
+/// Writes the copy beside the link and then moves it into the link's place, so that it is never written through.
+Result<void> replace_link(const fs::path& link, const Copy& copy, const Cancel& cancel) {
+    const auto copied =
+        link.parent_path() /
+        fmt::format(".{}-{}.copy", base::text::lossy_utf8(link.filename().native()), TRY(files::nonce()));
+    TRY(write_copy(copy, copied, cancel));
+    TRY(files::remove_file(link));
+    return files::rename_over(copied, link);
+}
+
+/// Leaves the runtime with only files and folders, which its inventory and every later check cover.
+Result<void> replace_links(const std::vector<fs::path>& links, const fs::path& staging, Room room,
+                           const Cancel& cancel) {
+    const auto root = TRY(files::canonical_path(staging));
+    CopyPlanner planner(root, room, cancel);
+    std::vector<std::pair<fs::path, Copy>> copies;
+    for (const auto& name : links) {
+        const auto link = staging / name;
+        // A later entry of the same name may have taken the link's place.
+        if (const auto found = TRY(files::link_metadata(link)); !found || !found->is_link())
+            continue;
+        auto copy = TRY(planner.plan(TRY(resolve_inside(root, link)), name));
+        copies.emplace_back(link, std::move(copy));
+    }
+    for (const auto& [link, copy] : copies)
+        TRY(replace_link(link, copy, cancel));
     return {};
 }
 
@@ -132,9 +279,10 @@ Result<void> verify_links(const std::vector<fs::path>& links, const fs::path& st
 
 Result<std::vector<profile::ManagedFile>> extract_archive(const fs::path& archive, const fs::path& staging,
                                                           const Cancel& cancel) {
-    TRY(check_entries(archive, cancel));
+    const Room room = TRY(check_entries(archive, cancel));
     const auto links = TRY(unpack_entries(archive, staging, cancel));
     TRY(verify_links(links, staging, cancel));
+    TRY(replace_links(links, staging, room, cancel));
     return profile::inventory(staging, cancel);
 }
 

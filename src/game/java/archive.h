@@ -7,8 +7,9 @@ namespace game::java {
 
 /// Unpacks the tar.gz of a runtime into the empty folder `staging` and returns the inventory of its files.
 ///
-/// Every entry is judged before the first is written, nothing is ever written through a link, and an archive that
-/// holds a link is refused in the end. After a failure the caller removes `staging`.
+/// Every entry is judged before the first is written, and nothing is ever written through a link. A symbolic link
+/// that stays inside is replaced by a copy of what it points at, so that the runtime holds only files and folders,
+/// none of which group or others may change. After a failure the caller removes `staging`.
 Result<std::vector<profile::ManagedFile>> extract_archive(const fs::path& archive, const fs::path& staging,
                                                           const Cancel& cancel);
 

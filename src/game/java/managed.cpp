@@ -117,7 +117,8 @@ Result<Runtime> unpack_managed(const profile::Store& store, const fs::path& pack
     const auto nonce = TRY(files::nonce());
     const auto folder = runtimes / (folder_stem(package_sha256) + nonce);
     const fs::path staging = folder.string() + ".staging";
-    TRY(files::create_folders(staging));
+    TRY(files::create_folders(runtimes));
+    TRY(files::create_owned_folder(staging));
 
     auto runtime = unpack_through(staging, folder, store, package, package_sha256, cancel);
     if (!runtime) {

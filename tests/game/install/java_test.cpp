@@ -76,6 +76,38 @@ TEST_F(JavaTest, ATamperedRuntimeIsNeverRunAndIsRestoredWithoutTheNetwork) {
     EXPECT_THAT(diagnostics(), HasSubstr("java.managed.unavailable"));
 }
 
+TEST_F(JavaTest, EveryCopyOfTheVendorsLinksIsCheckedAndRestoredWithoutTheNetwork) {
+    const auto jdk = [&] {
+        const auto receipt = read_managed_receipt(manager).value();
+        return receipt.runtime.java.parent_path().parent_path().parent_path().parent_path();
+    };
+    const auto digest = [&](const std::string& path) {
+        const auto files = read_managed_receipt(manager).value().files;
+        const auto found = std::ranges::find(files, path, &profile::ManagedFile::path);
+        return found == files.end() ? "unlisted " + path : found->sha256;
+    };
+    must(provide());
+    const std::pair<const char*, const char*> copies[] = {
+        {"Contents/Home/legal/java.sql/LICENSE", "Contents/Home/legal/java.base/LICENSE"},
+        {"Contents/Home/legal/jdk.localedata/cldr.md", "Contents/Home/legal/java.base/cldr.md"},
+        {"Contents/Home/man/ja/man1/java.1", "Contents/Home/man/ja_JP.UTF-8/man1/java.1"},
+        {"Contents/MacOS/libjli.dylib", "Contents/Home/lib/libjli.dylib"},
+    };
+    for (const auto& [copy, original] : copies) {
+        const std::string listed = fmt::format("{}/{}", sandbox::JavaVendor::jdk_folder, copy);
+        EXPECT_EQ(digest(listed), digest(fmt::format("{}/{}", sandbox::JavaVendor::jdk_folder, original)));
+        const auto bytes = read_file(jdk() / copy);
+        write_file(jdk() / copy, "changed");
+        box.clear_requests();
+        reports.clear();
+        must(provide());
+        EXPECT_THAT(diagnostics(), HasSubstr("Требуется восстановление файла: " + listed));
+        EXPECT_EQ(read_file(jdk() / copy), bytes);
+        EXPECT_THAT(titles(), ElementsAre("Восстановление Java 21 ARM64"));
+        EXPECT_THAT(box.requests(), IsEmpty());
+    }
+}
+
 TEST_F(JavaTest, AReceiptMustNameAListedExecutableInItsOwnFolder) {
     must(provide());
     const auto receipt = read_managed_receipt(manager).value();
