@@ -308,6 +308,35 @@ TEST_F(ProfilePage, TheNicknameEditorOpenedFromTheKeyboardTakesItAndGivesItBack)
     EXPECT_EQ(accessible_buttons(), ten_buttons);
 }
 
+TEST_F(ProfilePage, EachDialogShowsOnlyAnErrorOfItsOwnAction) {
+    const QString refused = "Разрешены латинские буквы, цифры и _.";
+    start_on_page();
+    click("nickname_button");
+    type("Новый никнейм", "Bad name");
+    press(Qt::Key_Return);
+    click("dialog_confirm");
+    EXPECT_TRUE(wait_until([&] { return find("dialog_error") && item("dialog_error").property("text") == refused; }));
+    screenshot("profile_dialog_error");
+    click("dialog_cancel");
+    ASSERT_EQ(profile().profile_status(), refused);
+
+    const std::pair<QString, std::function<void()>> others[] = {
+        {"Выйти из аккаунта?", [&] { click("Выйти"); }},
+        {"Изменить пароль?", [&] { click("password_link"); }},
+        {"Закрыть лаунчер?", [&] { window().close(); }},
+    };
+    for (const auto& [title, open] : others) {
+        open();
+        ASSERT_TRUE(appears(title));
+        EXPECT_FALSE(find("dialog_error")) << title.toStdString();
+        click("dialog_cancel");
+    }
+
+    click("nickname_button");
+    click("dialog_confirm");
+    EXPECT_TRUE(appears("dialog_error")) << "a second refusal is shown again";
+}
+
 TEST_F(ProfilePage, TheIdCanBeCopiedButNeverChanged) {
     start_on_page();
     const QString id = QString::fromStdString(accounts.account().id);
