@@ -218,6 +218,20 @@ TEST_F(Controlling, AGameOperationThatEndsDoesNotSwallowAConfirmedRemoval) {
     EXPECT_THAT(names_in("resourcepacks"), IsEmpty());
 }
 
+TEST_F(Controlling, ARefreshThatNobodyAskedForKeepsTheLastResult) {
+    act_and_settle("install", "mossy-stone");
+    act_and_settle("enable", "mossy-stone");
+    const std::string result = page().status;
+    controller->refresh_if_idle();
+    EXPECT_TRUE(page().busy);
+    EXPECT_EQ(page().status, result);
+    settle();
+    EXPECT_EQ(page().status, result);
+
+    act_and_settle("refresh");
+    EXPECT_EQ(page().status, "");
+}
+
 TEST_F(Controlling, ClosingEndsADownloadAndLeavesNothingBehind) {
     box.inject(server.addon("trail-map").files[1].url(), sandbox::fault::Stall{10});
     act("install", "trail-map");
