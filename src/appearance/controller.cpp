@@ -44,8 +44,11 @@ void Controller::dispatch(std::string_view action, const std::string& value) {
         launch({});
     } else if (!asking() && change_view(action, value)) {
         host_.publish_view();
-    } else if (!state_.busy) {
+    } else if (!state_.busy && (action == "replace" || !host_.game_files_busy())) {
         request_work(action, value);
+    } else if (action == "apply-selection") {
+        // The bar that confirmed it has closed, so nothing else would tell the player.
+        state_.status = "Дождитесь завершения текущей операции.";
     }
 }
 
@@ -62,11 +65,8 @@ bool Controller::change_view(std::string_view action, std::string_view value) {
 
 void Controller::request_work(std::string_view action, const std::string& value) {
     if (action == "replace")
-        return confirm_replace();
-    if (host_.game_files_busy())
-        return;
-
-    if (action == "choose-zip")
+        confirm_replace();
+    else if (action == "choose-zip")
         choose_and_import(std::nullopt);
     else if (action == "catalog-zip")
         choose_and_import(value);
