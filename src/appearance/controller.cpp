@@ -17,8 +17,10 @@ void Controller::import(fs::path path) {
 }
 
 void Controller::refresh_if_idle() {
-    if (!state_.busy && !asking())
-        act("refresh", {});
+    if (state_.busy || asking())
+        return;
+    launch({}, Asked::Quietly);
+    host_.publish_state();
 }
 
 // Actions
@@ -42,8 +44,11 @@ void Controller::dispatch(std::string_view action, const std::string& value) {
         launch({});
     } else if (!asking() && change_view(action, value)) {
         host_.publish_view();
-    } else if (!state_.busy) {
+    } else if (!state_.busy && (action == "replace" || !host_.game_files_busy())) {
         request_work(action, value);
+    } else if (action == "apply-selection") {
+        // The bar that confirmed it has closed, so nothing else would tell the player.
+        state_.status = "Дождитесь завершения текущей операции.";
     }
 }
 
@@ -60,11 +65,8 @@ bool Controller::change_view(std::string_view action, std::string_view value) {
 
 void Controller::request_work(std::string_view action, const std::string& value) {
     if (action == "replace")
-        return confirm_replace();
-    if (host_.game_files_busy())
-        return;
-
-    if (action == "choose-zip")
+        confirm_replace();
+    else if (action == "choose-zip")
         choose_and_import(std::nullopt);
     else if (action == "catalog-zip")
         choose_and_import(value);
@@ -119,7 +121,7 @@ std::optional<Controller::Question> Controller::close_question() {
 
 // Jobs
 
-void Controller::launch(Job job) {
+void Controller::launch(Job job, Asked asked) {
     if (state_.busy || (job.request && host_.game_files_busy())) {
         if (job.zip)
             put_back(std::move(*job.zip));
@@ -131,9 +133,11 @@ void Controller::launch(Job job) {
     const auto* selection = job.request ? std::get_if<ApplySelection>(&*job.request) : nullptr;
     const Ticket ticket{.dropped = job.zip.has_value(),
                         .installs = selection && selection->action == SelectionAction::Install,
+                        .quiet = asked == Asked::Quietly,
                         .generation = selection ? std::optional(view_.generation()) : std::nullopt};
     state_.busy = true;
-    state_.status = selection ? "Выполняем выбранное действие…" : "Проверяем файлы…";
+    if (!ticket.quiet)
+        state_.status = selection ? "Выполняем выбранное действие…" : "Проверяем файлы…";
     start_thread([this, ticket, job = std::move(job)]() mutable {
         const auto report = std::make_shared<Report>(run_job(std::move(job), closing_));
         if (report->cards)
@@ -157,7 +161,8 @@ void Controller::finish(Report report, const Ticket& ticket) {
             view_.clear_selection();
         host_.publish_view();
     }
-    show_outcome(std::move(report), ticket);
+    if (!ticket.quiet)
+        show_outcome(std::move(report), ticket);
     pump_imports();
 }
 

@@ -66,7 +66,8 @@ public:
     /// Tells whether the page is asking to confirm a removal. Meanwhile the view stands still and imports wait.
     void set_remove_confirm(bool open) { remove_confirm_ = open; }
 
-    /// A refresh that the player did not ask for, which is skipped where it would get in their way.
+    /// A refresh that the player did not ask for. It is skipped where it would get in their way, and leaves the status
+    /// line alone, so that the result of their last action stays there to be read.
     void refresh_if_idle();
 
     const State& state() const { return state_; }
@@ -80,10 +81,15 @@ private:
         std::optional<QueuedZip> zip;
     };
 
+    /// Whether the player asked for a job. One that they did not ask for leaves the status line to the last one they
+    /// did, whatever it comes to; its cards are shown all the same.
+    enum class Asked { ByPlayer, Quietly };
+
     /// What the result of a job is judged by.
     struct Ticket {
         bool dropped = false;
         bool installs = false;
+        bool quiet = false;
         /// Of the selection that the job works on.
         std::optional<std::uint64_t> generation;
     };
@@ -99,7 +105,7 @@ private:
     void confirm_replace();
     std::optional<Question> close_question();
 
-    void launch(Job job);
+    void launch(Job job, Asked asked = Asked::ByPlayer);
     void finish(Report report, const Ticket& ticket);
     void show_outcome(Report report, const Ticket& ticket);
 

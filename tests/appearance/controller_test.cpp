@@ -218,6 +218,42 @@ TEST_F(Controlling, AGameOperationThatEndsDoesNotSwallowAConfirmedRemoval) {
     EXPECT_THAT(names_in("resourcepacks"), IsEmpty());
 }
 
+TEST_F(Controlling, AConfirmedRemovalThatCannotRunNowSaysSo) {
+    const std::pair<const char*, std::function<void()>> obstacles[] = {
+        {"the add-ons' own work", [&] { act("refresh"); }},
+        {"the game", [&] { game_running = true; }},
+    };
+    act_and_settle("install", "mossy-stone");
+    act("catalog-view", "installed");
+    act("select", "mossy-stone");
+    for (const auto& [obstacle, occupy] : obstacles) {
+        controller->set_remove_confirm(true);
+        occupy();
+        act("apply-selection", "remove");
+        controller->set_remove_confirm(false);
+        EXPECT_EQ(page().status, "Дождитесь завершения текущей операции.") << obstacle;
+        settle();
+        game_running = false;
+        EXPECT_THAT(names_in("resourcepacks"), ElementsAre("Mossy_Stone.zip")) << obstacle;
+    }
+    act_and_settle("apply-selection", "remove");
+    EXPECT_THAT(names_in("resourcepacks"), IsEmpty()) << "the selection is still there to be removed";
+}
+
+TEST_F(Controlling, ARefreshThatNobodyAskedForKeepsTheLastResult) {
+    act_and_settle("install", "mossy-stone");
+    act_and_settle("enable", "mossy-stone");
+    const std::string result = page().status;
+    controller->refresh_if_idle();
+    EXPECT_TRUE(page().busy);
+    EXPECT_EQ(page().status, result);
+    settle();
+    EXPECT_EQ(page().status, result);
+
+    act_and_settle("refresh");
+    EXPECT_EQ(page().status, "");
+}
+
 TEST_F(Controlling, ClosingEndsADownloadAndLeavesNothingBehind) {
     box.inject(server.addon("trail-map").files[1].url(), sandbox::fault::Stall{10});
     act("install", "trail-map");

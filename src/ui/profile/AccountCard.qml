@@ -5,10 +5,42 @@ import Tavrel
 ProfileCard {
     id: card
 
-    // Closing the editor hides a control that may hold the keyboard; the button that opens the editor takes it.
-    function keep_keyboard(control: Item) {
-        if (!control.visible && control.focus)
+    // The nickname button opens the editor and then asks to confirm. Opened from the keyboard, the editor takes it,
+    // since the button turns into a disabled "Далее" that cannot keep it.
+    function press_nickname_button() {
+        if (Profile.nickname_editor_open) {
+            Profile.submit_nickname_editor();
+            return;
+        }
+        const from_keyboard = nickname_button.activeFocus;
+        Profile.open_nickname_editor();
+        if (from_keyboard && field.item)
+            (field.item as Item).forceActiveFocus();
+    }
+
+    // The editor's parts exist only while it is open, so that a screen reader finds nothing of it otherwise. They are
+    // made and dropped here rather than by bindings, to hand the keyboard back before they go.
+    function show_editor() {
+        const open = Profile.nickname_editor_open;
+        if (!open && (holds_focus(field) || holds_focus(cancel_link)))
             nickname_button.focus = true;
+        field.active = open;
+        cancel_link.active = open;
+    }
+
+    // The focus within the page, which a dialog over it may hold for now.
+    function holds_focus(part: Loader): bool {
+        return part.item !== null && (part.item as Item).focus;
+    }
+
+    Component.onCompleted: show_editor()
+
+    Connections {
+        target: Profile
+
+        function onNickname_editor_open_changed() {
+            card.show_editor();
+        }
     }
 
     Avatar {
@@ -32,22 +64,25 @@ ProfileCard {
         elide: Text.ElideRight
     }
 
-    TextField {
-        id: nickname_field
+    Loader {
+        id: field
 
         x: 88
         y: 16
+        // The loaded field takes this size.
         width: card.width - 232
-        box_height: 36
-        radius: 6
-        color: Theme.background
-        visible: Profile.nickname_editor_open
-        enabled: !Profile.busy
-        label: "Новый никнейм"
-        text: Profile.nickname_editor_text
-        onEdited: text => Profile.nickname_editor_text = text
-        onAccepted: Profile.submit_nickname_editor()
-        onVisibleChanged: card.keep_keyboard(nickname_field)
+        height: 36
+        active: false
+        sourceComponent: TextField {
+            box_height: 36
+            radius: 6
+            color: Theme.background
+            enabled: !Profile.busy
+            label: "Новый никнейм"
+            text: Profile.nickname_editor_text
+            onEdited: text => Profile.nickname_editor_text = text
+            onAccepted: Profile.submit_nickname_editor()
+        }
     }
 
     Label {
@@ -69,21 +104,22 @@ ProfileCard {
         height: 36
         text: Profile.nickname_editor_open ? "Далее" : "Изменить"
         enabled: !Profile.busy && (!Profile.nickname_editor_open || Profile.nickname_edited)
-        onClicked: Profile.nickname_editor_open ? Profile.submit_nickname_editor() : Profile.open_nickname_editor()
+        onClicked: card.press_nickname_button()
     }
 
-    TextLink {
+    Loader {
         id: cancel_link
 
-        anchors.horizontalCenter: nickname_button.horizontalCenter
+        x: nickname_button.x + (nickname_button.width - width) / 2
         y: 56
-        height: 22
-        visible: Profile.nickname_editor_open
-        enabled: !Profile.busy
-        text: "Отмена"
-        color: Theme.muted
-        onClicked: Profile.cancel_nickname_editor()
-        onVisibleChanged: card.keep_keyboard(cancel_link)
+        active: false
+        sourceComponent: TextLink {
+            height: 22
+            enabled: !Profile.busy
+            text: "Отмена"
+            color: Theme.muted
+            onClicked: Profile.cancel_nickname_editor()
+        }
     }
 
     // A line thinner than a pixel, drawn as a faint one.

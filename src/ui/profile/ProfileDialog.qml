@@ -73,12 +73,13 @@ ModalOverlay {
     }
 
     Label {
+        objectName: "dialog_error"
         x: 24
         y: 132
         width: dialog.card.width - 48
         height: 40
-        visible: Profile.profile_status_error
-        text: Profile.profile_status
+        visible: text !== ""
+        text: Profile.profile_dialog_error
         font.pixelSize: 10
         color: Theme.error
         wrapMode: Text.Wrap

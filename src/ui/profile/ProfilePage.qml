@@ -5,6 +5,7 @@ import Tavrel
 Rectangle {
     id: page
 
+    objectName: "profile_page"
     radius: 16
     color: Theme.panel
 

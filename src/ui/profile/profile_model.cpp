@@ -51,6 +51,10 @@ void ProfileModel::follow_own_state() {
                                &ProfileModel::profile_skin_saved_changed, &ProfileModel::nickname_editor_open_changed,
                                &ProfileModel::nickname_editor_text_changed})
         connect(this, changed, this, &ProfileModel::update_derived_state);
+    connect(this, &ProfileModel::profile_dialog_changed, this, [this] {
+        dialog_request_ = false;
+        set_profile_dialog_error({});
+    });
 }
 
 void ProfileModel::update_derived_state() {
@@ -112,6 +116,7 @@ void ProfileModel::submit(profile::Request request) {
     });
     if (!started)
         return;
+    dialog_request_ = false;
     set_profile_busy(true);
     show_status("Подождите…");
 }
@@ -152,6 +157,8 @@ void ProfileModel::show_status(const QString& text) {
 void ProfileModel::show_error(const QString& text) {
     set_profile_status_error(true);
     set_profile_status(text);
+    if (dialog_request_)
+        set_profile_dialog_error(text);
 }
 
 void ProfileModel::show_skin(const profile::SkinView& view) {
@@ -212,6 +219,13 @@ void ProfileModel::cancel_nickname_editor() {
 void ProfileModel::confirm_dialog() {
     if (busy_)
         return;
+    set_profile_dialog_error({});
+    run_dialog_action();
+    // Whatever fails before the next request is the dialog's to show.
+    dialog_request_ = busy_ && profile_dialog_ != Dialog::None;
+}
+
+void ProfileModel::run_dialog_action() {
     switch (profile_dialog_) {
     case Dialog::Nickname:
         return profile_change_nickname(nickname_editor_text_);

@@ -36,6 +36,8 @@ public:
     MODEL_PROPERTY(QString, profile_status, {})
     MODEL_PROPERTY(bool, profile_status_error, false)
     MODEL_WRITABLE_PROPERTY(Dialog, profile_dialog, Dialog::None)
+    /// Why the request that the open dialog started has failed; empty while it runs, and for any other error.
+    MODEL_PROPERTY(QString, profile_dialog_error, {})
     MODEL_WRITABLE_PROPERTY(qreal, profile_page_scroll, 0)
 
     MODEL_PROPERTY(bool, nickname_editor_open, false)
@@ -106,6 +108,7 @@ private:
     void update_derived_state();
     void show_account(const auth::User& previous);
     bool ask_before_closing();
+    void run_dialog_action();
 
     void submit(profile::Request request);
     void apply_update(const profile::Update& update);
@@ -123,6 +126,8 @@ private:
     AuthModel& auth_;
     /// Only tasks on the account thread look inside. A reset replaces it, so one that is still running does no harm.
     std::shared_ptr<profile::State> state_;
+    /// The request that ran last was started by the open dialog.
+    bool dialog_request_ = false;
     profile::viewer::State viewer_;
 };
 

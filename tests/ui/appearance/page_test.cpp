@@ -168,6 +168,46 @@ TEST_F(AddonsPage, APackIsInstalledFromTheCatalogEnabledAndRemovedThroughTheBar)
     EXPECT_FALSE(find("Замшелый камень"));
 }
 
+TEST_F(AddonsPage, AResultOutlastsAPollAndARemovalThatMustWaitSaysSo) {
+    const QString wait = "Дождитесь завершения текущей операции.";
+    const fs::path pack = game_dir() / "resourcepacks/Mossy_Stone.zip";
+    click("Замшелый камень");
+    click("Установить");
+    ASSERT_TRUE(says("Установлено дополнений: 1."));
+    click("Установленные");
+    click("Замшелый камень");
+    click("Включить");
+    ASSERT_TRUE(says("Включено ресурспаков: 1."));
+
+    const auto refreshes = [&] { return box.requests(deployment::catalog_url).size(); };
+    const std::size_t before = refreshes();
+    launcher().game.poll_pack();
+    ASSERT_TRUE(wait_until([&] { return refreshes() > before && !launcher().game.game_busy() && !model().busy(); }));
+    EXPECT_TRUE(says("Включено ресурспаков: 1."));
+    screenshot("addons_after_poll");
+
+    // An operation on the game's files that begins while the bar is open, as a poll that finds a new pack does.
+    click("Замшелый камень");
+    click("Удалить");
+    box.inject(deployment::manifest_url, sandbox::fault::Stall{}, 1);
+    launcher().game.game_action(GameModel::Action::Updates);
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
+    click("Удалить");
+    EXPECT_EQ(model().appearance_status(), wait);
+    EXPECT_TRUE(appears(wait));
+    EXPECT_TRUE(fs::exists(pack));
+    resize(1000, 600);
+    screenshot("addons_remove_waits");
+
+    box.release();
+    ASSERT_TRUE(wait_until([&] { return !launcher().game.game_busy() && !model().busy(); }));
+    EXPECT_TRUE(says(wait));
+    click("Удалить");
+    click("Удалить");
+    EXPECT_TRUE(says("Удалено архивов: 1. Копии сохранены в профиле."));
+    EXPECT_FALSE(fs::exists(pack));
+}
+
 TEST_F(AddonsPage, TheCardsTakeTheTabsOwnFilesAndAskBeforeReplacingOne) {
     const fs::path pack = file("Own.zip", sandbox::make_resource_pack("own"));
     const fs::path mod = file("own.jar", sandbox::make_mod("own"));

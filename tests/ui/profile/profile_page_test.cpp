@@ -62,6 +62,23 @@ protected:
         QGuiApplication::sendEvent(&window(), &event);
     }
 
+    /// The labels of the page's buttons in the tree that a screen reader walks, from the window down.
+    QStringList accessible_buttons() {
+        const QQuickItem& page = item("profile_page");
+        QStringList labels;
+        const std::function<void(QAccessibleInterface&)> walk = [&](QAccessibleInterface& node) {
+            for (int index = 0; index < node.childCount(); ++index) {
+                QAccessibleInterface& child = *node.child(index);
+                const auto* control = qobject_cast<QQuickItem*>(child.object());
+                if (child.role() == QAccessible::Button && control && page.isAncestorOf(control))
+                    labels << child.text(QAccessible::Name);
+                walk(child);
+            }
+        };
+        walk(*QAccessible::queryAccessibleInterface(&window()));
+        return labels;
+    }
+
     quint64 wheel_time = 0;
     TempDir folder;
     sandbox::ProfileService& profiles = box.add<sandbox::ProfileService>(accounts);
@@ -269,6 +286,55 @@ TEST_F(ProfilePage, AHeldReturnOpensTheConfirmationButDoesNotConfirmIt) {
     EXPECT_TRUE(appears("Player"));
     EXPECT_EQ(focused(), "Изменить") << "the keyboard left the closed editor";
     EXPECT_TRUE(box.requests(AccountService::address("/v1/profile/nickname")).empty());
+}
+
+TEST_F(ProfilePage, TheNicknameEditorOpenedFromTheKeyboardTakesItAndGivesItBack) {
+    const QStringList ten_buttons = {"Увеличить", "Уменьшить", "Classic",  "Slim",     "Изменить",
+                                     upload_tile, "Сохранить", "Отменить", "Изменить", "Выйти"};
+    start_on_page();
+    EXPECT_EQ(accessible_buttons(), ten_buttons);
+
+    tab_to("Изменить");
+    press(Qt::Key_Return);
+    EXPECT_EQ(focused(), "Новый никнейм");
+    type("_2");
+    EXPECT_EQ(profile().nickname_editor_text(), "Player_2");
+    EXPECT_THAT(accessible_buttons(), testing::Contains("Отмена"));
+    screenshot("profile_nickname_keyboard");
+
+    tab_to("Отмена");
+    press(Qt::Key_Space);
+    EXPECT_EQ(focused(), "Изменить");
+    EXPECT_EQ(accessible_buttons(), ten_buttons);
+}
+
+TEST_F(ProfilePage, EachDialogShowsOnlyAnErrorOfItsOwnAction) {
+    const QString refused = "Разрешены латинские буквы, цифры и _.";
+    start_on_page();
+    click("nickname_button");
+    type("Новый никнейм", "Bad name");
+    press(Qt::Key_Return);
+    click("dialog_confirm");
+    EXPECT_TRUE(wait_until([&] { return find("dialog_error") && item("dialog_error").property("text") == refused; }));
+    screenshot("profile_dialog_error");
+    click("dialog_cancel");
+    ASSERT_EQ(profile().profile_status(), refused);
+
+    const std::pair<QString, std::function<void()>> others[] = {
+        {"Выйти из аккаунта?", [&] { click("Выйти"); }},
+        {"Изменить пароль?", [&] { click("password_link"); }},
+        {"Закрыть лаунчер?", [&] { window().close(); }},
+    };
+    for (const auto& [title, open] : others) {
+        open();
+        ASSERT_TRUE(appears(title));
+        EXPECT_FALSE(find("dialog_error")) << title.toStdString();
+        click("dialog_cancel");
+    }
+
+    click("nickname_button");
+    click("dialog_confirm");
+    EXPECT_TRUE(appears("dialog_error")) << "a second refusal is shown again";
 }
 
 TEST_F(ProfilePage, TheIdCanBeCopiedButNeverChanged) {
