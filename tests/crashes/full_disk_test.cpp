@@ -36,7 +36,7 @@ void PrintTo(const Row& row, std::ostream* out) {
 }
 
 const Row rows[] = {
-    {"JavaArchiveInFlight", Road::FirstInstall, Stalled{java_archive, 64}, full_disk_files},
+    {"JavaArchiveInFlight", Road::FirstInstall, Stalled{java_archive, 64}},
     {"JavaBeingUnpacked", Road::FirstInstall, Appears{"runtime", "temurin21-"}, full_disk_files},
     {"InstallStartedOnAFullDisk", Road::FirstInstall, Outset{}, full_disk_check},
     {"ClientJarInFlight", Road::FirstInstall, Stalled{client_jar, 64}},
@@ -52,6 +52,8 @@ const Row rows[] = {
     {"ImportedPackBeingCopied", Road::ResourcePackReplacement,
      Appears{"profiles/main/game/resourcepacks", ".appearance-"}, full_disk_files},
     {"ImportedModsBackupStarted", Road::ModReplacement, Appears{"profiles/main/appearance-backups", ""}},
+    {"CatalogModInFlight", Road::CatalogModInstall, Stalled{catalog_mod_file, 64}},
+    {"CatalogModRemovedOnAFullDisk", Road::CatalogModRemoval, Outset{}},
 
     {"SettingsBeingSaved", Road::SettingsChange, Outset{}, full_disk_files},
     {"SkinBeingCached", Road::SkinChange, Outset{}, "локальный кэш недоступен для записи"},

@@ -1,5 +1,6 @@
 #include "road.h"
 
+#include "appearance/catalog_images.h"
 #include "appearance/execute.h"
 #include "base/deployment.h"
 #include "controller/completion.h"
@@ -37,13 +38,23 @@ game::Result<std::string> operate(const fs::path& root, Operation::Kind kind) {
     return said;
 }
 
-game::Result<std::string> replace(const fs::path& root, const fs::path& file, appearance::Kind kind) {
-    const auto outcome = appearance::execute(game::profile::Store(root), appearance::ImportZip{file, kind, true});
+game::Result<std::string> done(const appearance::Outcome& outcome) {
     if (!outcome)
         return std::unexpected(outcome.error());
     if (const auto* done = std::get_if<appearance::Done>(&*outcome))
         return done->message;
-    return game::invalid("the file was not replaced");
+    return game::invalid("the request was not carried out");
+}
+
+game::Result<std::string> replace(const fs::path& root, const fs::path& file, appearance::Kind kind) {
+    return done(appearance::execute(game::profile::Store(root), appearance::ImportZip{file, kind, true}));
+}
+
+/// As the add-ons page does it: with the catalog as the service has it now.
+game::Result<std::string> change_addon(const fs::path& root, const appearance::Request& request) {
+    const game::profile::Store store(root);
+    TRY(appearance::catalog::refresh_with_images(store.cache_dir(), {}));
+    return done(appearance::execute(store, request));
 }
 
 /// The player moves the memory slider once, and the settings saver writes the file.
@@ -91,6 +102,12 @@ game::Result<std::string> take_step(const fs::path& root, std::string_view step)
         return change_settings();
     if (step == "skin")
         return change_skin();
+    if (step.starts_with("install-addon="))
+        return change_addon(root, appearance::InstallEntry{std::string(step.substr(step.find('=') + 1))});
+    if (step.starts_with("remove-mod="))
+        return change_addon(root, appearance::ApplySelection{{std::string(step.substr(step.find('=') + 1))},
+                                                             appearance::Kind::Mod,
+                                                             appearance::SelectionAction::Remove});
     if (step.starts_with("replace-pack="))
         return replace(root, step.substr(step.find('=') + 1), appearance::Kind::ResourcePack);
     if (step.starts_with("replace-mod="))

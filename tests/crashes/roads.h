@@ -68,7 +68,19 @@ struct Outset {};
 
 using Point = std::variant<Stalled, Appears, Replaced, Outset>;
 
-enum class Road { FirstInstall, PackUpgrade, ResourcePackReplacement, ModReplacement, SettingsChange, SkinChange };
+enum class Road {
+    FirstInstall,
+    PackUpgrade,
+    ResourcePackReplacement,
+    ModReplacement,
+    CatalogModInstall,
+    CatalogModRemoval,
+    SettingsChange,
+    SkinChange,
+};
+
+/// A mod of the catalog that comes with a library.
+inline constexpr std::string_view catalog_mod = "trail-map";
 
 inline std::string java_archive(const World&) {
     return std::string(sandbox::JavaVendor::storage_url);
@@ -84,6 +96,10 @@ inline std::string client_jar(const World& world) {
 
 inline std::string any_asset(const World&) {
     return fmt::format("{}/*", deployment::assets_url);
+}
+
+inline std::string catalog_mod_file(const World& world) {
+    return world.catalog.addon(catalog_mod).files.front().url();
 }
 
 inline std::string pack_manifest(const World&) {
@@ -187,6 +203,8 @@ protected:
         support::write_file(client.in_game("saves/Tavrel/region/r.0.0.mca"), sandbox::noise("region", 64 << 10));
         support::must(take_step(client.root, "replace-mod=" + (downloads / "old/own-mod.jar").string()));
         support::must(take_step(client.root, "replace-pack=" + (downloads / "old/Mine.zip").string()));
+        if (road == Road::CatalogModRemoval)
+            support::must(take_step(client.root, fmt::format("install-addon={}", catalog_mod)));
     }
 
     /// The requests that make the road, and those that the player makes when the launcher is started again.
@@ -200,6 +218,10 @@ protected:
             return {"replace-pack=" + (downloads / "new/Mine.zip").string()};
         case Road::ModReplacement:
             return {"replace-mod=" + (downloads / "new/own-mod.jar").string()};
+        case Road::CatalogModInstall:
+            return {fmt::format("install-addon={}", catalog_mod)};
+        case Road::CatalogModRemoval:
+            return {fmt::format("remove-mod={}", catalog_mod)};
         case Road::SettingsChange:
             return {"settings"};
         case Road::SkinChange:
