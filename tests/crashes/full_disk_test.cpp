@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 
 namespace crashes {
 namespace {
@@ -66,9 +67,12 @@ sandbox::Modpack::Release with_large_mod(sandbox::Modpack::Release release) {
     return release;
 }
 
-/// A mount namespace of the process's own, in which it may mount a file system. A user namespace lets it be made
-/// without root. Threads forbid it, so it is made before `main`; nothing when that worked, else why not.
-std::optional<std::string> own_mounts() {
+/// Set in a program that `run_again_in_namespaces` started: empty when the namespaces were made, else why not.
+constexpr const char* namespaces_made = "TAVREL_TEST_NAMESPACES";
+
+/// Makes this process root in a user namespace of its own, with a mount namespace in which it may mount what it likes.
+/// No root is needed outside. Nothing when that worked, else why not.
+std::optional<std::string> enter_namespaces() {
     const auto write = [](const char* file, const std::string& text) -> std::optional<std::string> {
         std::ofstream out(file);
         out << text;
@@ -83,13 +87,49 @@ std::optional<std::string> own_mounts() {
         return fmt::format("unshare(CLONE_NEWUSER | CLONE_NEWNS) failed: {}", std::strerror(errno));
     if (auto failure = write("/proc/self/setgroups", "deny"))
         return failure;
-    if (auto failure = write("/proc/self/uid_map", fmt::format("{0} {0} 1", uid)))
+    if (auto failure = write("/proc/self/uid_map", fmt::format("0 {} 1", uid)))
         return failure;
-    if (auto failure = write("/proc/self/gid_map", fmt::format("{0} {0} 1", gid)))
+    if (auto failure = write("/proc/self/gid_map", fmt::format("0 {} 1", gid)))
         return failure;
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return fmt::format("cannot make the mounts private: {}", std::strerror(errno));
     return std::nullopt;
+}
+
+/// A process of several threads cannot enter a user namespace. Its child of one thread can, and there runs this
+/// program again, with the same arguments, in place of this process, which only waits for it.
+[[noreturn]] void run_again_in_namespaces() {
+    std::vector<std::string> arguments;
+    std::ifstream command_line("/proc/self/cmdline");
+    for (std::string argument; std::getline(command_line, argument, '\0');)
+        arguments.push_back(argument);
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto failure = enter_namespaces();
+        ::setenv(namespaces_made, failure.value_or("").c_str(), 1);
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::_exit(child < 0 ? 127 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+/// Made before `main`, while there is one thread: nothing when the namespaces are there, else why not.
+std::optional<std::string> own_mounts() {
+    if (const char* made = std::getenv(namespaces_made))
+        return *made ? std::optional<std::string>(made) : std::nullopt;
+    const auto threads = std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+    if (threads > 1)
+        run_again_in_namespaces();
+    return enter_namespaces();
 }
 
 const std::optional<std::string> no_own_mounts = own_mounts();
