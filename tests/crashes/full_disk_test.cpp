@@ -23,11 +23,15 @@ using support::write_file;
 constexpr std::string_view full_disk_files = "Ошибка файлов: No space left on device";
 constexpr std::string_view full_disk_check = "Недостаточно свободного места";
 
+/// What runs out on the disk: its blocks, or its inodes, without which no file or link can be made.
+enum class Fill { Blocks, Inodes };
+
 struct Row {
     const char* name;
     Road road;
     /// When the disk fills up.
     Point point;
+    Fill fill;
     /// What the launcher says of it; when empty, either the free-space check or the file error of a full disk.
     std::string_view said = {};
 };
@@ -37,27 +41,35 @@ void PrintTo(const Row& row, std::ostream* out) {
 }
 
 const Row rows[] = {
-    {"JavaArchiveInFlight", Road::FirstInstall, Stalled{java_archive, 64}},
-    {"JavaBeingUnpacked", Road::FirstInstall, Appears{"runtime", "temurin21-"}, full_disk_files},
-    {"InstallStartedOnAFullDisk", Road::FirstInstall, Outset{}, full_disk_check},
-    {"ClientJarInFlight", Road::FirstInstall, Stalled{client_jar, 64}},
-    {"AssetIndexVerifiedAndRenamed", Road::FirstInstall, Replaced{"shared/assets/indexes/17.json"}},
+    {"JavaArchiveInFlight", Road::FirstInstall, Stalled{java_archive, 64}, Fill::Blocks},
+    {"JavaBeingUnpacked", Road::FirstInstall, Appears{"runtime", "temurin21-"}, Fill::Blocks, full_disk_files},
+    {"InstallStartedOnAFullDisk", Road::FirstInstall, Outset{}, Fill::Blocks, full_disk_check},
+    {"ClientJarInFlight", Road::FirstInstall,
+     StalledInto{{client_jar, 64},
+                 {"profiles/main/installations/staging-1.21.1-neoforge-21.1.266/versions/1.21.1", ".1.21.1.jar.part"}},
+     Fill::Blocks},
+    {"AssetIndexVerifiedAndRenamed", Road::FirstInstall, Replaced{"shared/assets/indexes/17.json"}, Fill::Blocks},
     {"ProcessorWritingItsOutput", Road::FirstInstall, Appears{"profiles/main/logs", "neoforge-21.1.266-step-2"},
-     full_disk_files},
-    {"PackFileInFlight", Road::FirstInstall, Stalled{first_pack_file, 16}},
+     Fill::Blocks, full_disk_files},
+    {"PackFileInFlight", Road::FirstInstall, Stalled{first_pack_file, 16}, Fill::Blocks},
 
-    {"NextPackFileInFlight", Road::PackUpgrade, Stalled{next_pack_file, 16}},
-    {"PackBackupBeingCopied", Road::PackUpgrade, Appears{"profiles/main/backups", ""}, full_disk_files},
-    {"PackFileBeingCopied", Road::PackUpgrade, Appears{"profiles/main/game/mods", ".copy-"}, full_disk_files},
+    {"NextPackFileInFlight", Road::PackUpgrade, Stalled{next_pack_file, 16}, Fill::Blocks},
+    {"PackBackupBeingCopied", Road::PackUpgrade, Appears{"profiles/main/backups", ""}, Fill::Blocks, full_disk_files},
+    {"PackFileBeingCopied", Road::PackUpgrade, Appears{"profiles/main/game/mods", ".copy-"}, Fill::Blocks,
+     full_disk_files},
 
     {"ImportedPackBeingCopied", Road::ResourcePackReplacement,
-     Appears{"profiles/main/game/resourcepacks", ".appearance-"}, full_disk_files},
-    {"ImportedModsBackupStarted", Road::ModReplacement, Appears{"profiles/main/appearance-backups", ""}},
-    {"CatalogModInFlight", Road::CatalogModInstall, Stalled{catalog_mod_file, 64}},
-    {"CatalogModRemovedOnAFullDisk", Road::CatalogModRemoval, Outset{}},
+     Appears{"profiles/main/game/resourcepacks", ".appearance-"}, Fill::Blocks, full_disk_files},
+    {"ImportedModsBackupStarted", Road::ModReplacement, Appears{"profiles/main/appearance-backups", ""}, Fill::Blocks},
+    {"CatalogModPlacedButNotRecorded", Road::CatalogModInstall,
+     StalledInto{{catalog_mod_file, 64}, {"profiles/main/game/mods", ".appearance-"}}, Fill::Blocks, full_disk_files},
+    {"CatalogModVerifiedButNotPlaced", Road::CatalogModInstall,
+     StalledInto{{catalog_mod_file, 64}, {"profiles/main/game/mods", ".appearance-"}}, Fill::Inodes, full_disk_files},
+    {"CatalogModRemovedOnAFullDisk", Road::CatalogModRemoval, Outset{}, Fill::Blocks},
+    {"CatalogModRemovedWithoutInodes", Road::CatalogModRemoval, Outset{}, Fill::Inodes, full_disk_files},
 
-    {"SettingsBeingSaved", Road::SettingsChange, Outset{}, full_disk_files},
-    {"SkinBeingCached", Road::SkinChange, Outset{}, "локальный кэш недоступен для записи"},
+    {"SettingsBeingSaved", Road::SettingsChange, Outset{}, Fill::Blocks, full_disk_files},
+    {"SkinBeingCached", Road::SkinChange, Outset{}, Fill::Blocks, "локальный кэш недоступен для записи"},
 };
 
 /// The release with a large mod of its own at the head of its files, so that the transaction backs up and copies it
@@ -139,7 +151,8 @@ class Disk {
 public:
     Disk(fs::path folder, std::uint64_t bytes) : folder_(std::move(folder)), bytes_(bytes) {
         fs::create_directories(folder_);
-        if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, fmt::format("size={},mode=0755", bytes_).c_str()) != 0)
+        if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0,
+                    fmt::format("size={},nr_inodes={},mode=0755", bytes_, inodes).c_str()) != 0)
             throw std::runtime_error(
                 fmt::format("cannot mount a tmpfs on {}: {}", folder_.string(), std::strerror(errno)));
     }
@@ -149,18 +162,18 @@ public:
     Disk(const Disk&) = delete;
     Disk& operator=(const Disk&) = delete;
 
-    /// Takes away every free block, so that the next write that needs one fails with ENOSPC. Writers may go on
-    /// meanwhile: a size below what they use is refused, and tried again.
-    testing::AssertionResult fill() const {
+    /// Takes away every free block or inode, so that the next write or new name that needs one fails with ENOSPC.
+    /// Writers may go on meanwhile: a limit below what they use is refused, and tried again.
+    testing::AssertionResult fill(Fill what) const {
         for (int attempt = 0; attempt < 10'000; ++attempt)
-            if (resize(used()))
+            if (what == Fill::Blocks ? limit("size", used_bytes()) : limit("nr_inodes", used_inodes()))
                 return testing::AssertionSuccess();
         return testing::AssertionFailure() << "cannot shrink the tmpfs to its use: " << std::strerror(errno);
     }
 
     void make_room() const {
-        if (!resize(bytes_))
-            throw std::runtime_error(fmt::format("cannot give the tmpfs its size back: {}", std::strerror(errno)));
+        if (!limit("size", bytes_) || !limit("nr_inodes", inodes))
+            throw std::runtime_error(fmt::format("cannot give the tmpfs its room back: {}", std::strerror(errno)));
     }
 
 private:
@@ -171,13 +184,21 @@ private:
         return status;
     }
 
-    std::uint64_t used() const {
+    static constexpr std::uint64_t inodes = 1'000'000;
+
+    std::uint64_t used_bytes() const {
         const auto now = status();
         return std::max<std::uint64_t>(1, now.f_blocks - now.f_bfree) * now.f_frsize;
     }
 
-    bool resize(std::uint64_t bytes) const {
-        return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, fmt::format("size={}", bytes).c_str()) == 0;
+    std::uint64_t used_inodes() const {
+        const auto now = status();
+        return now.f_files - now.f_ffree;
+    }
+
+    bool limit(std::string_view option, std::uint64_t value) const {
+        const std::string options = fmt::format("{}={}", option, value);
+        return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
     }
 
     fs::path folder_;
@@ -244,7 +265,7 @@ protected:
         const bool at_outset = std::holds_alternative<Outset>(point);
         if (at_outset) {
             align_diagnostics(client);
-            ASSERT_TRUE(disk->fill());
+            ASSERT_TRUE(disk->fill(GetParam().fill));
         }
         auto child = start(client, steps(GetParam().road));
         const auto deadline = std::chrono::steady_clock::now() + 1min;
@@ -256,7 +277,7 @@ protected:
         if (!at_outset) {
             child.kill(SIGSTOP);
             align_diagnostics(client);
-            ASSERT_TRUE(disk->fill());
+            ASSERT_TRUE(disk->fill(GetParam().fill));
             child.kill(SIGCONT);
             world.box.clear_faults();
         }

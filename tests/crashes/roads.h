@@ -63,10 +63,16 @@ struct Replaced {
     const char* file;
 };
 
+/// Once an answer stalls and the file that it goes to has appeared.
+struct StalledInto {
+    Stalled answer;
+    Appears file;
+};
+
 /// Before the road starts.
 struct Outset {};
 
-using Point = std::variant<Stalled, Appears, Replaced, Outset>;
+using Point = std::variant<Stalled, Appears, Replaced, StalledInto, Outset>;
 
 enum class Road {
     FirstInstall,
@@ -79,8 +85,9 @@ enum class Road {
     SkinChange,
 };
 
-/// A mod of the catalog that comes with a library.
-inline constexpr std::string_view catalog_mod = "trail-map";
+/// A mod of the catalog that is a file alone, and one that comes with a library.
+inline constexpr std::string_view catalog_mod = "swift-chunks";
+inline constexpr std::string_view catalog_mod_with_library = "trail-map";
 
 inline std::string java_archive(const World&) {
     return std::string(sandbox::JavaVendor::storage_url);
@@ -204,7 +211,7 @@ protected:
         support::must(take_step(client.root, "replace-mod=" + (downloads / "old/own-mod.jar").string()));
         support::must(take_step(client.root, "replace-pack=" + (downloads / "old/Mine.zip").string()));
         if (road == Road::CatalogModRemoval)
-            support::must(take_step(client.root, fmt::format("install-addon={}", catalog_mod)));
+            support::must(take_step(client.root, fmt::format("install-addon={}", catalog_mod_with_library)));
     }
 
     /// The requests that make the road, and those that the player makes when the launcher is started again.
@@ -221,7 +228,7 @@ protected:
         case Road::CatalogModInstall:
             return {fmt::format("install-addon={}", catalog_mod)};
         case Road::CatalogModRemoval:
-            return {fmt::format("remove-mod={}", catalog_mod)};
+            return {fmt::format("remove-mod={}", catalog_mod_with_library)};
         case Road::SettingsChange:
             return {"settings"};
         case Road::SkinChange:
@@ -284,6 +291,10 @@ protected:
                     if (entry.path().filename().string().starts_with(prefix))
                         return true;
                 return false;
+            };
+        if (const auto* into = std::get_if<StalledInto>(&point))
+            return [stalled = watch(client, into->answer), appears = watch(client, into->file)] {
+                return stalled() && appears();
             };
         if (const auto* replaced = std::get_if<Replaced>(&point)) {
             const fs::path file = client.root / replaced->file;
