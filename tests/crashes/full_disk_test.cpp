@@ -53,6 +53,7 @@ const Row rows[] = {
      Fill::Blocks, full_disk_files},
     {"PackFileInFlight", Road::FirstInstall, Stalled{first_pack_file, 16}, Fill::Blocks},
 
+    {"UpgradeLogsToAFullDisk", Road::PackUpgrade, Outset{}, Fill::Blocks},
     {"NextPackFileInFlight", Road::PackUpgrade, Stalled{next_pack_file, 16}, Fill::Blocks},
     {"PackBackupBeingCopied", Road::PackUpgrade, Appears{"profiles/main/backups", ""}, Fill::Blocks, full_disk_files},
     {"PackFileBeingCopied", Road::PackUpgrade, Appears{"profiles/main/game/mods", ".copy-"}, Fill::Blocks,
@@ -171,6 +172,8 @@ public:
         return testing::AssertionFailure() << "cannot shrink the tmpfs to its use: " << std::strerror(errno);
     }
 
+    std::uint64_t block_size() const { return status().f_frsize; }
+
     void make_room() const {
         if (!limit("size", bytes_) || !limit("nr_inodes", inodes))
             throw std::runtime_error(fmt::format("cannot give the tmpfs its room back: {}", std::strerror(errno)));
@@ -250,13 +253,16 @@ protected:
         }
     }
 
-    /// Pads the diagnostics log so that its next record starts a few bytes before the end of a block, where a full
-    /// disk cuts it.
-    static void align_diagnostics(const Client& client) {
+    /// Pads the diagnostics log with a record of its own so that the next one starts a few bytes before the end of
+    /// a block, where a full disk cuts it.
+    void align_diagnostics(const Client& client) const {
         const fs::path log = diagnostics_log(client);
-        const std::uintmax_t size = fs::exists(log) ? fs::file_size(log) : 0;
-        const std::size_t padding = (4096 - 8 - 11 - size % 4096 + 4096) % 4096;
-        std::ofstream(log, std::ios::app) << R"({"pad":")" << std::string(padding, 'x') << "\"}\n";
+        const std::uint64_t block = disk->block_size();
+        const std::uint64_t size = fs::exists(log) ? fs::file_size(log) : 0;
+        const std::string_view before = R"({"pad":")", after = "\"}\n";
+        const std::uint64_t room_left = 8;
+        const std::uint64_t end = size + before.size() + after.size() + room_left;
+        std::ofstream(log, std::ios::app) << before << std::string((block - end % block) % block, 'x') << after;
     }
 
     /// Starts the road, fills the disk at the point, and lets the road go on to its end.
