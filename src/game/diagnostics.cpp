@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace game::diagnostics {
 namespace {
@@ -14,9 +18,19 @@ std::int64_t unix_milliseconds() {
     return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
 }
 
+/// A line that does not fit on the disk is taken back whole: a part of it would run into the next record.
 base::IoResult<> append(const fs::path& path, std::string_view line) {
+    // Records of other threads must not land between the write and its undoing.
+    static std::mutex appending;
+    const std::scoped_lock lock(appending);
     const auto file = TRY(base::Descriptor::open(path, O_WRONLY | O_APPEND | O_CREAT));
-    return file.write_all(line);
+    struct stat before {};
+    if (::fstat(file.get(), &before) != 0)
+        return base::last_error();
+    const auto written = file.write_all(line);
+    if (!written)
+        std::ignore = ::ftruncate(file.get(), before.st_size);
+    return written;
 }
 
 } // namespace

@@ -9,7 +9,8 @@ class Store;
 namespace game::diagnostics {
 
 /// Appends one line to launcher-diagnostics.jsonl in the logs folder, or in the game folder while there is none.
-/// A line that cannot be written goes to standard error; the work at hand is never disturbed.
+/// A line that cannot be written whole goes to standard error and leaves the log as it was, so the log holds only
+/// whole lines; the work at hand is never disturbed.
 ///
 ///     diagnostics::record(store, "java.check", json::Object{{"path", files::java_path(java)}});
 void record(const profile::Store& store, std::string_view stage, json::Value fields = json::Object());

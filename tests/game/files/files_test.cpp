@@ -197,6 +197,18 @@ TEST_F(Files, DiagnosticsGoToTheLogsFolderOrTheNextBestPlace) {
     diagnostics::record(store, "first");
     diagnostics::record(store, "second");
     EXPECT_THAT(read_file(store.logs_dir() / name), testing::MatchesRegex("[^\n]*first[^\n]*\n[^\n]*second[^\n]*\n"));
+
+    // A record that the disk takes only a part of is taken back, and the next one starts a line of its own.
+    const std::string whole = read_file(store.logs_dir() / name);
+    {
+        const support::FileSizeLimit limit(whole.size() + 40);
+        testing::internal::CaptureStderr();
+        diagnostics::record(store, "cut");
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("cut"));
+    }
+    EXPECT_EQ(read_file(store.logs_dir() / name), whole);
+    diagnostics::record(store, "third");
+    EXPECT_THAT(read_file(store.logs_dir() / name), testing::MatchesRegex("([^\n]*\n){2}[^\n]*third[^\n]*\n"));
 }
 
 TEST_F(Files, TheOpenerGetsTheResolvedFolder) {

@@ -1,0 +1,383 @@
+#include "roads.h"
+
+#include "base/json.h"
+#include "game/install/check.h"
+#include "game/pack/verify.h"
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+
+namespace crashes {
+namespace {
+
+using support::read_file;
+using support::succeeded;
+using support::write_file;
+
+constexpr std::string_view full_disk_files = "Ошибка файлов: No space left on device";
+constexpr std::string_view full_disk_check = "Недостаточно свободного места";
+
+/// What runs out on the disk: its blocks, or its inodes, without which no file or link can be made.
+enum class Fill { Blocks, Inodes };
+
+struct Row {
+    const char* name;
+    Road road;
+    /// When the disk fills up.
+    Point point;
+    Fill fill;
+    /// What the launcher says of it; when empty, either the free-space check or the file error of a full disk.
+    std::string_view said = {};
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const Row rows[] = {
+    {"JavaArchiveInFlight", Road::FirstInstall, Stalled{java_archive, 64}, Fill::Blocks},
+    {"JavaBeingUnpacked", Road::FirstInstall, Appears{"runtime", "temurin21-"}, Fill::Blocks, full_disk_files},
+    {"InstallStartedOnAFullDisk", Road::FirstInstall, Outset{}, Fill::Blocks, full_disk_check},
+    {"ClientJarInFlight", Road::FirstInstall,
+     StalledInto{{client_jar, 64},
+                 {"profiles/main/installations/staging-1.21.1-neoforge-21.1.266/versions/1.21.1", ".1.21.1.jar.part"}},
+     Fill::Blocks},
+    {"AssetIndexVerifiedAndRenamed", Road::FirstInstall, Replaced{"shared/assets/indexes/17.json"}, Fill::Blocks},
+    {"ProcessorWritingItsOutput", Road::FirstInstall, Appears{"profiles/main/logs", "neoforge-21.1.266-step-2"},
+     Fill::Blocks, full_disk_files},
+    {"PackFileInFlight", Road::FirstInstall, Stalled{first_pack_file, 16}, Fill::Blocks},
+
+    {"UpgradeLogsToAFullDisk", Road::PackUpgrade, Outset{}, Fill::Blocks},
+    {"NextPackFileInFlight", Road::PackUpgrade, Stalled{next_pack_file, 16}, Fill::Blocks},
+    {"PackBackupBeingCopied", Road::PackUpgrade, Appears{"profiles/main/backups", ""}, Fill::Blocks, full_disk_files},
+    {"PackFileBeingCopied", Road::PackUpgrade, Appears{"profiles/main/game/mods", ".copy-"}, Fill::Blocks,
+     full_disk_files},
+
+    {"ImportedPackBeingCopied", Road::ResourcePackReplacement,
+     Appears{"profiles/main/game/resourcepacks", ".appearance-"}, Fill::Blocks, full_disk_files},
+    {"ImportedModsBackupStarted", Road::ModReplacement, Appears{"profiles/main/appearance-backups", ""}, Fill::Blocks},
+    {"CatalogModPlacedButNotRecorded", Road::CatalogModInstall,
+     StalledInto{{catalog_mod_file, 64}, {"profiles/main/game/mods", ".appearance-"}}, Fill::Blocks, full_disk_files},
+    {"CatalogModVerifiedButNotPlaced", Road::CatalogModInstall,
+     StalledInto{{catalog_mod_file, 64}, {"profiles/main/game/mods", ".appearance-"}}, Fill::Inodes, full_disk_files},
+    {"CatalogModRemovedOnAFullDisk", Road::CatalogModRemoval, Outset{}, Fill::Blocks},
+    {"CatalogModRemovedWithoutInodes", Road::CatalogModRemoval, Outset{}, Fill::Inodes, full_disk_files},
+
+    {"SettingsBeingSaved", Road::SettingsChange, Outset{}, Fill::Blocks, full_disk_files},
+    {"SkinBeingCached", Road::SkinChange, Outset{}, Fill::Blocks, "локальный кэш недоступен для записи"},
+};
+
+/// The release with a large mod of its own at the head of its files, so that the transaction backs up and copies it
+/// first and slowly enough to be caught midway.
+sandbox::Modpack::Release with_large_mod(sandbox::Modpack::Release release) {
+    release.files.insert(release.files.begin(), {.path = "mods/harbours.jar", .content = big_mod(release.version)});
+    return release;
+}
+
+/// Set in a program that `run_again_in_namespaces` started: empty when the namespaces were made, else why not.
+constexpr const char* namespaces_made = "TAVREL_TEST_NAMESPACES";
+
+/// Makes this process root in a user namespace of its own, with a mount namespace in which it may mount what it likes.
+/// No root is needed outside. Nothing when that worked, else why not.
+std::optional<std::string> enter_namespaces() {
+    const auto write = [](const char* file, const std::string& text) -> std::optional<std::string> {
+        std::ofstream out(file);
+        out << text;
+        out.close();
+        if (!out)
+            return fmt::format("cannot write \"{}\" to {}: {}", text, file, std::strerror(errno));
+        return std::nullopt;
+    };
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return fmt::format("unshare(CLONE_NEWUSER | CLONE_NEWNS) failed: {}", std::strerror(errno));
+    if (auto failure = write("/proc/self/setgroups", "deny"))
+        return failure;
+    if (auto failure = write("/proc/self/uid_map", fmt::format("0 {} 1", uid)))
+        return failure;
+    if (auto failure = write("/proc/self/gid_map", fmt::format("0 {} 1", gid)))
+        return failure;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return fmt::format("cannot make the mounts private: {}", std::strerror(errno));
+    return std::nullopt;
+}
+
+/// A process of several threads cannot enter a user namespace. Its child of one thread can, and there runs this
+/// program again, with the same arguments, in place of this process, which only waits for it.
+[[noreturn]] void run_again_in_namespaces() {
+    std::vector<std::string> arguments;
+    std::ifstream command_line("/proc/self/cmdline");
+    for (std::string argument; std::getline(command_line, argument, '\0');)
+        arguments.push_back(argument);
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto failure = enter_namespaces();
+        ::setenv(namespaces_made, failure.value_or("").c_str(), 1);
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::_exit(child < 0 ? 127 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+/// Made before `main`, while there is one thread: nothing when the namespaces are there, else why not.
+std::optional<std::string> own_mounts() {
+    if (const char* made = std::getenv(namespaces_made))
+        return *made ? std::optional<std::string>(made) : std::nullopt;
+    const auto threads = std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+    if (threads > 1)
+        run_again_in_namespaces();
+    return enter_namespaces();
+}
+
+const std::optional<std::string> no_own_mounts = own_mounts();
+
+/// A small tmpfs of a fixed size, mounted on a folder until it goes.
+class Disk {
+public:
+    Disk(fs::path folder, std::uint64_t bytes) : folder_(std::move(folder)), bytes_(bytes) {
+        fs::create_directories(folder_);
+        if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0,
+                    fmt::format("size={},nr_inodes={},mode=0755", bytes_, inodes).c_str()) != 0)
+            throw std::runtime_error(
+                fmt::format("cannot mount a tmpfs on {}: {}", folder_.string(), std::strerror(errno)));
+    }
+
+    ~Disk() { ::umount2(folder_.c_str(), MNT_DETACH); }
+
+    Disk(const Disk&) = delete;
+    Disk& operator=(const Disk&) = delete;
+
+    /// Takes away every free block or inode, so that the next write or new name that needs one fails with ENOSPC.
+    /// Writers may go on meanwhile: a limit below what they use is refused, and tried again.
+    testing::AssertionResult fill(Fill what) const {
+        for (int attempt = 0; attempt < 10'000; ++attempt)
+            if (what == Fill::Blocks ? limit("size", used_bytes()) : limit("nr_inodes", used_inodes()))
+                return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "cannot shrink the tmpfs to its use: " << std::strerror(errno);
+    }
+
+    std::uint64_t block_size() const { return status().f_frsize; }
+
+    void make_room() const {
+        if (!limit("size", bytes_) || !limit("nr_inodes", inodes))
+            throw std::runtime_error(fmt::format("cannot give the tmpfs its room back: {}", std::strerror(errno)));
+    }
+
+private:
+    struct statvfs status() const {
+        struct statvfs status {};
+        if (::statvfs(folder_.c_str(), &status) != 0)
+            throw std::runtime_error(fmt::format("statvfs of {}: {}", folder_.string(), std::strerror(errno)));
+        return status;
+    }
+
+    static constexpr std::uint64_t inodes = 1'000'000;
+
+    std::uint64_t used_bytes() const {
+        const auto now = status();
+        return std::max<std::uint64_t>(1, now.f_blocks - now.f_bfree) * now.f_frsize;
+    }
+
+    std::uint64_t used_inodes() const {
+        const auto now = status();
+        return now.f_files - now.f_ffree;
+    }
+
+    bool limit(std::string_view option, std::uint64_t value) const {
+        const std::string options = fmt::format("{}={}", option, value);
+        return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
+    }
+
+    fs::path folder_;
+    std::uint64_t bytes_;
+};
+
+/// The launcher's records and the player's files outside the game folder, all of them JSON: the profile's, and
+/// those of the data folder.
+Tree records(const Client& client) {
+    Tree tree;
+    const fs::path home = client.root.string() + "-home";
+    const auto add = [&](const fs::directory_entry& entry, const fs::path& name) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json" && !is_temporary(entry.path()))
+            tree[name] = read_file(entry.path());
+    };
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(client.root / "profiles/main", missing))
+        add(entry, entry.path().lexically_relative(client.root));
+    for (const auto& entry : fs::recursive_directory_iterator(home, missing))
+        add(entry, "home" / entry.path().lexically_relative(home));
+    return tree;
+}
+
+/// The log of the launcher's diagnostics that a record now goes to.
+fs::path diagnostics_log(const Client& client) {
+    const fs::path logs = client.root / "profiles/main/logs";
+    return (fs::is_directory(logs) ? logs : client.root) / "launcher-diagnostics.jsonl";
+}
+
+class FullDisk : public testing::TestWithParam<Row>, protected Roads {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(no_own_mounts) << "This test needs a mount namespace of its own for a small file system, and "
+                                    << "there is none: " << *no_own_mounts;
+        disk.emplace(dir / "disk", 3ULL << 30);
+    }
+
+    /// Its home folder beside the client folder: the data folder is on the same disk.
+    platform::Environment environment(const Client& client) const override {
+        platform::Environment variables = world.box.environment();
+        variables["HOME"] = client.root.string() + "-home";
+        return variables;
+    }
+
+    void prepare_with_data(const Client& client, Road road) {
+        prepare(client, road);
+        if (road == Road::SettingsChange || road == Road::SkinChange) {
+            ASSERT_TRUE(finish(client, steps(road)));
+        }
+    }
+
+    /// Pads the diagnostics log with a record of its own so that the next one starts a few bytes before the end of
+    /// a block, where a full disk cuts it.
+    void align_diagnostics(const Client& client) const {
+        const fs::path log = diagnostics_log(client);
+        const std::uint64_t block = disk->block_size();
+        const std::uint64_t size = fs::exists(log) ? fs::file_size(log) : 0;
+        const std::string_view before = R"({"pad":")", after = "\"}\n";
+        const std::uint64_t room_left = 8;
+        const std::uint64_t end = size + before.size() + after.size() + room_left;
+        std::ofstream(log, std::ios::app) << before << std::string((block - end % block) % block, 'x') << after;
+    }
+
+    /// Starts the road, fills the disk at the point, and lets the road go on to its end.
+    void fill_at(const Client& client, const Point& point) {
+        const auto reached = watch(client, point);
+        const bool at_outset = std::holds_alternative<Outset>(point);
+        if (at_outset) {
+            align_diagnostics(client);
+            ASSERT_TRUE(disk->fill(GetParam().fill));
+        }
+        auto child = start(client, steps(GetParam().road));
+        const auto deadline = std::chrono::steady_clock::now() + 1min;
+        while (!reached()) {
+            ASSERT_FALSE(child.try_wait().value()) << "The road ended before the disk filled:\n" << read_file(log());
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The point was never reached.";
+            std::this_thread::sleep_for(100us);
+        }
+        if (!at_outset) {
+            child.kill(SIGSTOP);
+            align_diagnostics(client);
+            ASSERT_TRUE(disk->fill(GetParam().fill));
+            child.kill(SIGCONT);
+            world.box.clear_faults();
+        }
+        const auto status = child.wait_for(2min).value();
+        ASSERT_TRUE(status) << "The road hangs on a full disk:\n" << read_file(log());
+        EXPECT_EQ(status->code, 1) << status->text() << ":\n" << read_file(log());
+        RecordProperty("said", read_file(log()));
+        const std::string_view said = GetParam().said;
+        if (said.empty())
+            EXPECT_THAT(read_file(log()),
+                        testing::AnyOf(testing::HasSubstr(full_disk_files), testing::HasSubstr(full_disk_check)));
+        else
+            EXPECT_THAT(read_file(log()), testing::HasSubstr(said));
+    }
+
+    std::optional<Disk> disk;
+    const Client client{dir / "disk/client"};
+};
+
+/// Whether every line of a JSON-lines file is a whole record.
+testing::AssertionResult whole_lines(const fs::path& file) {
+    if (!fs::exists(file))
+        return testing::AssertionSuccess();
+    std::istringstream lines(read_file(file));
+    int number = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (++number; !json::parse(line))
+            return testing::AssertionFailure() << file << " has a broken line " << number << ": " << line;
+    return testing::AssertionSuccess();
+}
+
+TEST_P(FullDisk, LosesNothingOfThePlayersAndTheNextRunEndsWithAVerifiedClient) {
+    const Row& row = GetParam();
+    write_file(downloads / "old/own-mod.jar", big_mod("old"));
+    write_file(downloads / "old/Mine.zip", big_resource_pack("old"));
+    world.modpack.publish(with_large_mod(sandbox::Modpack::first_release()));
+    prepare_with_data(client, row.road);
+    prepare_with_data(reference, row.road);
+    ASSERT_EQ(client.game_files(), reference.game_files());
+    const Tree before = client.game_files();
+    const Tree records_before = records(client);
+
+    write_file(downloads / "new/own-mod.jar", big_mod("new"));
+    write_file(downloads / "new/Mine.zip", big_resource_pack("new"));
+    if (row.road == Road::PackUpgrade)
+        world.modpack.publish(with_large_mod(sandbox::Modpack::next_release()));
+    ASSERT_TRUE(finish(reference, steps(row.road)));
+    const Tree reference_after = reference.game_files();
+    const Tree reference_records = records(reference);
+
+    fill_at(client, row.point);
+    if (HasFatalFailure())
+        return;
+
+    // On the full disk: each file is as it was or as the road leaves it, and whatever the launcher writes is whole.
+    const Tree now = client.game_files();
+    for (const auto& [path, bytes] : before) {
+        if (std::ranges::find(players_files, path) == std::end(players_files))
+            continue;
+        const auto file = now.find(path);
+        ASSERT_NE(file, now.end()) << path;
+        EXPECT_THAT(file->second, testing::AnyOf(bytes, reference_after.at(path))) << path;
+    }
+    for (const auto& [path, bytes] : records(client)) {
+        EXPECT_TRUE(json::parse(bytes)) << path << ":\n" << bytes;
+        const auto known = records_before.find(path);
+        if (known != records_before.end() && reference_records.contains(path) && path.starts_with("home/")) {
+            EXPECT_THAT(bytes, testing::AnyOf(known->second, reference_records.at(path))) << path;
+        }
+    }
+    EXPECT_TRUE(whole_lines(client.root / "profiles/main/logs/launcher-diagnostics.jsonl"));
+    EXPECT_TRUE(whole_lines(client.root / "launcher-diagnostics.jsonl"));
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "disk"))
+        EXPECT_FALSE(is_temporary(entry.path())) << "left behind: " << entry.path();
+
+    disk->make_room();
+    ASSERT_TRUE(finish(client, next_run(row.road)));
+
+    const game::install::Manager manager(client.root);
+    EXPECT_TRUE(succeeded(game::install::check_files(manager, {}, [](const auto&) {})));
+    EXPECT_TRUE(succeeded(game::pack::verify_pack(manager, {})));
+    const Tree after = client.game_files();
+    EXPECT_EQ(after, reference_after);
+    EXPECT_THAT(client.backups(), testing::IsSupersetOf(reference.backups()));
+    const Tree records_after = records(client);
+    for (const auto& [path, bytes] : records(reference)) {
+        if (path.starts_with("home/")) {
+            EXPECT_EQ(records_after.at(path), bytes) << path;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FullDisk, testing::ValuesIn(rows),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace crashes
