@@ -17,6 +17,7 @@ using testing::ElementsAre;
 
 std::vector<std::string> texts(const std::vector<metadata::Template>& arguments) {
     std::vector<std::string> texts;
+    texts.reserve(arguments.size());
     for (const metadata::Template& argument : arguments)
         texts.push_back(argument.text());
     return texts;
