@@ -158,6 +158,11 @@ protected:
         // Qt describes its windows on the accessibility bus only when asked; a screen reader's desktop asks.
         environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
         environment.erase("TAVREL_GAME_ROOT");
+#if defined(__SANITIZE_ADDRESS__)
+        // The GL driver is unloaded at exit with what it holds, which LeakSanitizer then reports from an unknown
+        // module, and fails the exit. The window tests find the leaks of the launcher's own code, in process.
+        environment["ASAN_OPTIONS"] = "detect_leaks=0";
+#endif
         return platform::Child::spawn({.program = LAUNCHER_PROGRAM,
                                        .environment = environment,
                                        .output = platform::Stdio::null(),
