@@ -51,7 +51,8 @@ std::string AddonCatalog::File::url() const {
 }
 
 std::string AddonCatalog::Addon::picture_url() const {
-    return on_server(fmt::format("/images/{}.png", id));
+    const std::string path = fmt::format("/images/{}.png", id);
+    return on_server(picture_revision == 0 ? path : fmt::format("{}?v={}", path, picture_revision));
 }
 
 AddonCatalog::AddonCatalog(Sandbox& box) : box_(box) {

@@ -26,6 +26,9 @@ public:
         std::vector<File> files;
         /// A PNG; the add-on has no picture when this is empty.
         std::string picture;
+        /// Changes the picture's address, as a catalog does that makes browsers fetch a picture anew; the server
+        /// ignores the query that it adds.
+        int picture_revision = 0;
 
         std::string picture_url() const;
     };

@@ -3,6 +3,7 @@
 #include "appearance/catalog.h"
 #include "base/digest.h"
 #include "base/http.h"
+#include "game/addon_formats/files.h"
 #include "game/files.h"
 
 #include <set>
@@ -49,13 +50,15 @@ void fetch_images(const fs::path& cache_dir, const std::vector<Entry>& catalog, 
     }
 }
 
+/// Creates the picture folder, and tells whether it is the launcher's own to fill and to clear. Whatever a link leads
+/// to is someone else's: its pictures are shown, but nothing is written there or removed.
+bool own_images_dir(const fs::path& cache_dir) {
+    return create_checked_dir(images_dir(cache_dir)).has_value();
+}
+
 /// A picture is kept only while the catalog names it, so that addresses which change with every refresh cannot fill
 /// the disk.
 void remove_unnamed_images(const fs::path& cache_dir, const std::vector<Entry>& catalog) {
-    // Whatever a link leads to is someone else's.
-    const auto folder = game::files::link_metadata(images_dir(cache_dir));
-    if (!folder || !*folder || !(*folder)->is_folder())
-        return;
     std::set<fs::path> named;
     for (const auto& entry : catalog)
         if (entry.image)
@@ -80,7 +83,7 @@ std::optional<fs::path> cached_image(const fs::path& cache_dir, std::string_view
 Result<void> refresh_with_images(const fs::path& cache_dir, const game::Cancel& cancel) {
     TRY(refresh(cache_dir, cancel));
     const std::vector<Entry> catalog = entries();
-    if (game::files::create_folders(images_dir(cache_dir))) {
+    if (own_images_dir(cache_dir)) {
         remove_unnamed_images(cache_dir, catalog);
         fetch_images(cache_dir, catalog, cancel);
     }

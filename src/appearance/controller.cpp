@@ -156,6 +156,7 @@ void Controller::finish(Report report, const Ticket& ticket) {
     }
 
     if (report.cards) {
+        host_.keep_pictures(pictures_of(*report.cards));
         view_.set_cards(std::move(*report.cards));
         if (report.outcome && ticket.generation == view_.generation())
             view_.clear_selection();

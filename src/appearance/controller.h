@@ -19,6 +19,8 @@ public:
     /// Called on the worker for each card's picture, before the cards are published, until the controller is being
     /// destroyed.
     virtual void prepare_picture(const fs::path& file) = 0;
+    /// The cards now listed have the pictures of `files`, and no others: any other picture may be let go.
+    virtual void keep_pictures(const std::vector<fs::path>& files) = 0;
 
     /// Whether the game, or an operation on it, is using the game folder.
     virtual bool game_files_busy() const = 0;

@@ -140,6 +140,7 @@ struct Executor {
 
 Outcome execute(const Store& store, const Request& request, const game::Cancel& cancel) {
     const auto lock = TRY(take_install_lock(store));
+    remove_leftovers(store);
     const PackOwnership ownership = TRY(read_pack_ownership(store));
     return std::visit(Executor{store, ownership, cancel}, request);
 }

@@ -18,6 +18,40 @@ bool is_listed_name(Kind kind, std::string_view name) {
     return (kind == Kind::Mod ? check_file_name(name) : check_addon_file_name(kind, name)).has_value();
 }
 
+constexpr Kind kinds[] = {Kind::ResourcePack, Kind::ShaderPack, Kind::Mod};
+
+/// The entries of a folder that is neither a link nor beyond one; none when it is missing or cannot be read.
+std::vector<fs::path> entries_of(const fs::path& folder) {
+    const auto checked = checked_path(folder);
+    if (!checked)
+        return {};
+    return game::files::list_folder(*checked).value_or(std::vector<fs::path>());
+}
+
+bool is_plain_file(const fs::path& path) {
+    const auto metadata = game::files::link_metadata(path);
+    return metadata && *metadata && (*metadata)->is_file();
+}
+
+void remove_temporary_files(const fs::path& folder, std::initializer_list<std::string_view> prefixes) {
+    for (const fs::path& entry : entries_of(folder)) {
+        const std::string name = entry.filename();
+        const bool ours = std::ranges::any_of(
+            prefixes, [&](std::string_view prefix) { return game::files::is_temporary_name(name, prefix); });
+        if (ours && is_plain_file(entry))
+            std::ignore = game::files::remove_file(entry);
+    }
+}
+
+/// A backup folder is named by a nonce, and holds a folder for each kind that it backs up.
+void remove_unfinished_backups(const fs::path& backups) {
+    for (const fs::path& backup : entries_of(backups)) {
+        if (game::files::is_nonce(backup.filename().string()))
+            for (const Kind kind : kinds)
+                remove_temporary_files(backup / folder_name(kind), {game::files::copy_prefix});
+    }
+}
+
 std::optional<std::string> file_name_of(std::string_view id, Kind kind) {
     if (const auto entry = catalog::find(id); entry && entry->kind == kind)
         return entry->filename;
@@ -81,6 +115,14 @@ Result<fs::path> backup_path(const Store& store, Kind kind, std::string_view fil
     const fs::path folder =
         TRY(create_checked_dir(store.profile_dir() / "appearance-backups" / nonce / folder_name(kind)));
     return checked_path(folder / file_name);
+}
+
+void remove_leftovers(const Store& store) {
+    // A file goes into place by a move from its folder's staging file, or by a copy from a backup.
+    for (const Kind kind : kinds)
+        remove_temporary_files(addon_dir(store, kind), {staging_prefix, game::files::copy_prefix});
+    remove_unfinished_backups(store.profile_dir() / "appearance-backups");
+    remove_temporary_files(store.cache_dir() / "appearance-downloads", {staging_prefix});
 }
 
 } // namespace appearance

@@ -45,13 +45,20 @@ Report run_job(Job job, const game::Cancel& cancel) {
     return {std::move(outcome), std::move(*cards), store->root(), asks ? std::move(job.zip) : std::nullopt};
 }
 
+std::vector<fs::path> pictures_of(const std::vector<Card>& cards) {
+    std::vector<fs::path> files;
+    for (const Card& card : cards)
+        if (card.picture)
+            files.push_back(*card.picture);
+    return files;
+}
+
 void prepare_pictures(const std::vector<Card>& cards, const std::function<void(const fs::path&)>& prepare,
                       const game::Cancel& cancel) {
-    for (const Card& card : cards) {
+    for (const fs::path& file : pictures_of(cards)) {
         if (cancel.cancelled())
             return;
-        if (card.picture)
-            prepare(*card.picture);
+        prepare(file);
     }
 }
 

@@ -47,6 +47,9 @@ struct Report {
 
 Report run_job(Job job, const game::Cancel& cancel);
 
+/// The picture files of the cards that have one.
+std::vector<fs::path> pictures_of(const std::vector<Card>& cards);
+
 /// Hands the cards' pictures to `prepare` in turn, which may take a while for each, and stops once `cancel` is
 /// requested.
 void prepare_pictures(const std::vector<Card>& cards, const std::function<void(const fs::path&)>& prepare,

@@ -25,6 +25,16 @@ Result<fs::path> data_dir();
 /// 16 random lower-case hexadecimal digits.
 Result<std::string> nonce();
 
+/// Whether `text` has the shape of a `nonce`.
+bool is_nonce(std::string_view text);
+
+/// The hidden name under which a file is written beside its target before it is moved into place:
+/// "." + `prefix` + "-" + `nonce` + ".tmp".
+std::string temporary_name(std::string_view prefix, std::string_view nonce);
+
+/// Whether `name` is a `temporary_name` of `prefix` with a nonce of `nonce`'s own shape, and so the launcher's own.
+bool is_temporary_name(std::string_view name, std::string_view prefix);
+
 /// Accepts a path from a manifest or an archive: plain names between single slashes, each valid on Windows too.
 Result<fs::path> relative_path(std::string_view text);
 
@@ -133,6 +143,9 @@ Result<void> write_json(const fs::path& target, const T& record) {
 }
 
 enum class Existing { Replace, Refuse };
+
+/// The `temporary_name` prefix of the copy that `copy_atomic` writes. `atomic_bytes` names its file after the target.
+inline constexpr std::string_view copy_prefix = "copy";
 
 /// Copies a file so that `destination` never holds a part of it. Creates the folder and checks the free space.
 Result<void> copy_atomic(const fs::path& source, const fs::path& destination, const Cancel& cancel,

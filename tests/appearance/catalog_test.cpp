@@ -139,7 +139,7 @@ TEST_F(Catalog, KeepsOnlySmallPngPicturesAndFetchesEachOnce) {
     EXPECT_FALSE(cached_image(store.cache_dir(), huge.picture_url()));
 }
 
-TEST_F(Catalog, KeepsOnlyThePicturesThatTheCatalogNames) {
+TEST_F(Catalog, KeepsOnlyThePicturesThatTheCatalogNamesAndLeavesALinkedFolderAsItIs) {
     const std::string dropped = server.addon("moonlit").picture_url();
     const std::string kept = server.addon("clear-sky").picture_url();
     const std::string earlier = "https://host.example/images/earlier.png";
@@ -154,7 +154,10 @@ TEST_F(Catalog, KeepsOnlyThePicturesThatTheCatalogNames) {
     fs::create_directories(linked);
     fs::create_directory_symlink(no_cache / "appearance-images", linked / "appearance-images");
     must(refresh_with_images(linked, {}));
-    EXPECT_TRUE(cached_image(no_cache, earlier));
+    EXPECT_THAT(files_in(no_cache / "appearance-images"),
+                ElementsAre(Pair(image_path({}, earlier).filename().string(), testing::_)));
+    EXPECT_TRUE(cached_image(linked, earlier));
+    EXPECT_FALSE(cached_image(linked, kept));
     box.clear_requests();
 
     must(refresh_with_images(store.cache_dir(), {}));

@@ -60,6 +60,7 @@ private:
     }
     void run_later(std::chrono::milliseconds, std::function<void()> closure) override { retries_.push_back(closure); }
     void prepare_picture(const fs::path&) override {}
+    void keep_pictures(const std::vector<fs::path>&) override {}
     bool game_files_busy() const override { return game_running; }
     std::optional<fs::path> shown_game_folder() const override { return shown_folder; }
     Result<std::optional<fs::path>> choose_file(std::string_view) override { return chosen_file; }

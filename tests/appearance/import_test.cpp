@@ -135,5 +135,51 @@ TEST_F(Importing, AFileForAnEntryTakesItsNameAndIsUndoneWhenTheManifestFails) {
     }
 }
 
+TEST_F(Importing, FirstClearsWhatAKilledRunLeftOfItsOwnAndNothingOfThePlayers) {
+    const std::string nonce = "0123456789abcdef";
+    const fs::path backup = in_profile("appearance-backups/fedcba9876543210/mods");
+    const fs::path downloads = store.cache_dir() / "appearance-downloads";
+    const fs::path leftovers[] = {
+        in_game("mods/.appearance-" + nonce + ".tmp"),          in_game("mods/.copy-" + nonce + ".tmp"),
+        in_game("resourcepacks/.appearance-" + nonce + ".tmp"), backup / (".copy-" + nonce + ".tmp"),
+        downloads / (".appearance-" + nonce + ".tmp"),
+    };
+    const fs::path players[] = {
+        in_game("mods/.appearance-0123456789ABCDEF.tmp"),
+        in_game("mods/.appearance-0123456789abcde.tmp"),
+        in_game("mods/.appearance-0123456789abcdef0.tmp"),
+        in_game("mods/.appearance--" + nonce + ".tmp"),
+        in_game("mods/appearance-" + nonce + ".tmp"),
+        in_game("mods/.appearance-" + nonce + ".tmp.jar"),
+        in_game("mods/.copy-" + nonce + ".TMP"),
+        in_game("mods/.mine.jar-" + nonce + ".tmp"),
+        // Add-on work never writes these folders, nor stages a file for a backup, nor copies one into the downloads.
+        in_game("saves/.appearance-" + nonce + ".tmp"),
+        in_game(".copy-" + nonce + ".tmp"),
+        in_profile("appearance-backups/mine/mods/.copy-" + nonce + ".tmp"),
+        backup / (".appearance-" + nonce + ".tmp"),
+        downloads / (".copy-" + nonce + ".tmp"),
+        // In somebody else's folder, which the shader packs' folder leads to.
+        dir / ("elsewhere/.appearance-" + nonce + ".tmp"),
+    };
+    for (const auto& file : leftovers)
+        write_file(file, "part of a copy");
+    for (const auto& file : players)
+        write_file(file, "mine");
+    fs::create_directory_symlink(dir / "elsewhere", in_game("shaderpacks"));
+    fs::create_directories(in_game("resourcepacks/.copy-" + nonce + ".tmp"));
+    fs::create_symlink(players_file("own.jar", "mine"), in_game("mods/.copy-fedcba9876543210.tmp"));
+
+    EXPECT_EQ(run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), Kind::ResourcePack}),
+              "ZIP установлен.");
+    for (const auto& file : leftovers)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : players)
+        EXPECT_EQ(read_file(file), "mine") << file;
+    EXPECT_TRUE(fs::is_directory(in_game("resourcepacks/.copy-" + nonce + ".tmp")));
+    EXPECT_TRUE(fs::is_symlink(in_game("mods/.copy-fedcba9876543210.tmp")));
+    EXPECT_EQ(read_file(dir / "downloads/own.jar"), "mine");
+}
+
 } // namespace
 } // namespace appearance

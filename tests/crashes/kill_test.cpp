@@ -11,6 +11,7 @@ namespace {
 using support::read_file;
 using support::succeeded;
 using support::write_file;
+using testing::IsEmpty;
 
 using KillPoint = std::variant<Stalled, Appears, Replaced>;
 
@@ -48,6 +49,19 @@ const Row rows[] = {
     {"OldModBeingBackedUp", Road::ModReplacement, Appears{"profiles/main/appearance-backups", ""}},
     {"ReplacedModInPlace", Road::ModReplacement, Replaced{"profiles/main/game/mods/own-mod.jar"}},
 };
+
+bool is_addon_road(Road road) {
+    return road == Road::ResourcePackReplacement || road == Road::ModReplacement;
+}
+
+/// What the killed run was writing is of no use; the next add-on operation clears it away.
+std::vector<std::string> temporaries_below(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (is_temporary(entry.path()))
+            found.push_back(entry.path().lexically_relative(folder));
+    return found;
+}
 
 class Killed : public testing::TestWithParam<Row>, protected Roads {
 protected:
@@ -99,6 +113,11 @@ TEST_P(Killed, TheNextRunEndsWithAVerifiedClientAndEveryFileOfThePlayers) {
     EXPECT_EQ(after, reference.game_files());
     const Backups saved = client.backups();
     EXPECT_THAT(saved, testing::IsSupersetOf(reference.backups()));
+
+    if (is_addon_road(row.road)) {
+        for (const char* folder : {"profiles/main/game", "profiles/main/appearance-backups"})
+            EXPECT_THAT(temporaries_below(client.root / folder), IsEmpty()) << folder;
+    }
 
     // Whatever the road changed of the player's is backed up as it was.
     for (const auto& [path, bytes] : players) {

@@ -101,7 +101,7 @@ Result<void> move_into_place(const fs::path& source, const fs::path& destination
 
 Result<StagingFile> StagingFile::create(const fs::path& folder) {
     const std::string nonce = TRY(files::nonce());
-    fs::path path = TRY(checked_path(folder / fmt::format(".appearance-{}.tmp", nonce)));
+    fs::path path = TRY(checked_path(folder / files::temporary_name(staging_prefix, nonce)));
     files::TempFile file = TRY(files::TempFile::create(std::move(path)));
     return StagingFile(std::move(file));
 }

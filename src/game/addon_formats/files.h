@@ -29,6 +29,9 @@ game::Result<std::optional<std::string>> find_existing_name(const fs::path& fold
 /// Renames a file; fails, leaving both as they are, when `destination` exists.
 game::Result<void> move_into_place(const fs::path& source, const fs::path& destination);
 
+/// The `game::files::temporary_name` prefix of a `StagingFile`.
+inline constexpr std::string_view staging_prefix = "appearance";
+
 /// A hidden file in which new content is written before it gets its name. Whatever still stands at `path` when the
 /// object goes is deleted, so `move_into_place(staging.path(), …)` is all it takes to keep the content.
 class StagingFile {

@@ -11,6 +11,7 @@ namespace game::files {
 namespace {
 
 constexpr std::size_t max_relative_length = 1024;
+constexpr std::size_t nonce_digits = 16;
 
 bool is_device_name(std::string_view name) {
     constexpr std::array<std::string_view, 7> devices{"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
@@ -41,10 +42,27 @@ Result<fs::path> data_dir() {
 }
 
 Result<std::string> nonce() {
-    auto digits = base::random_hex(8);
+    auto digits = base::random_hex(nonce_digits / 2);
     if (!digits)
         return invalid("Не удалось получить случайный идентификатор.");
     return std::move(*digits);
+}
+
+bool is_nonce(std::string_view text) {
+    return text.size() == nonce_digits && std::ranges::all_of(text, [](char digit) {
+               return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f');
+           });
+}
+
+std::string temporary_name(std::string_view prefix, std::string_view nonce) {
+    return fmt::format(".{}-{}.tmp", prefix, nonce);
+}
+
+bool is_temporary_name(std::string_view name, std::string_view prefix) {
+    const std::string start = fmt::format(".{}-", prefix);
+    constexpr std::string_view end = ".tmp";
+    return name.starts_with(start) && name.ends_with(end) && name.size() > start.size() + end.size() &&
+           is_nonce(name.substr(start.size(), name.size() - start.size() - end.size()));
 }
 
 Result<fs::path> relative_path(std::string_view text) {

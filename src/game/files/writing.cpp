@@ -60,7 +60,7 @@ Result<void> atomic_bytes(const fs::path& target, std::string_view bytes) {
         return invalid("У файла нет родительской папки.");
     TRY(create_folders(target.parent_path()));
     const std::string unique = TRY(nonce());
-    const std::string name = fmt::format(".{}-{}.tmp", base::text::lossy_utf8(target.filename().native()), unique);
+    const std::string name = temporary_name(base::text::lossy_utf8(target.filename().native()), unique);
     TempFile file = TRY(TempFile::create(target.parent_path() / name));
     TRY(file.write(bytes));
     return file.commit(target);
@@ -76,7 +76,7 @@ Result<void> copy_atomic(const fs::path& source, const fs::path& destination, co
 
     const std::string unique = TRY(nonce());
     const auto input = TRY(open_for_reading(source));
-    TempFile copy = TRY(TempFile::create(folder / fmt::format(".copy-{}.tmp", unique)));
+    TempFile copy = TRY(TempFile::create(folder / temporary_name(copy_prefix, unique)));
     TRY(read_blocks(input, cancel, [&](std::string_view block) { return copy.write(block); }));
     return copy.commit(destination, existing);
 }

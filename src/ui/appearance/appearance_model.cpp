@@ -91,6 +91,10 @@ void AppearanceModel::prepare_picture(const std::filesystem::path& file) {
     pictures_.load(file);
 }
 
+void AppearanceModel::keep_pictures(const std::vector<std::filesystem::path>& files) {
+    pictures_.keep_only(files);
+}
+
 bool AppearanceModel::game_files_busy() const {
     return game_folder_in_use_;
 }

@@ -69,6 +69,7 @@ public:
     void provide_with_pictures_to(QQmlEngine& engine);
 
     CardList* appearance_items() { return &cards_; }
+    const CardPictures& pictures() const { return pictures_; }
 
     Q_INVOKABLE void appearance_action(const QString& action, const QString& value = {});
 
@@ -85,6 +86,7 @@ private:
     void post_result(std::function<void()> closure) override;
     void run_later(std::chrono::milliseconds delay, std::function<void()> closure) override;
     void prepare_picture(const std::filesystem::path& file) override;
+    void keep_pictures(const std::vector<std::filesystem::path>& files) override;
     bool game_files_busy() const override;
     std::optional<std::filesystem::path> shown_game_folder() const override;
     game::Result<std::optional<std::filesystem::path>> choose_file(std::string_view title) override;

@@ -5,6 +5,9 @@
 #include <QImageReader>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
+#include <QSet>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -60,6 +63,14 @@ void CardPictures::load(const std::filesystem::path& file) {
     images_.insert(id, decoded);
 }
 
+void CardPictures::keep_only(const std::vector<std::filesystem::path>& files) {
+    QSet<QString> kept;
+    for (const auto& file : files)
+        kept.insert(id_of(file));
+    const std::scoped_lock lock(mutex_);
+    images_.removeIf([&](const decltype(images_)::iterator& entry) { return !kept.contains(entry.key()); });
+}
+
 QUrl CardPictures::url(const std::filesystem::path& file) const {
     const QString id = id_of(file);
     return image(id).isNull() ? QUrl() : QUrl("image://addon/" + id);
@@ -67,6 +78,11 @@ QUrl CardPictures::url(const std::filesystem::path& file) const {
 
 void CardPictures::provide_to(QQmlEngine& engine) const {
     engine.addImageProvider("addon", new Provider(*this));
+}
+
+std::size_t CardPictures::held() const {
+    const std::scoped_lock lock(mutex_);
+    return std::ranges::count_if(images_, [](const QImage& image) { return !image.isNull(); });
 }
 
 QImage CardPictures::image(const QString& id) const {

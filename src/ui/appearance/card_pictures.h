@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 class QQmlEngine;
 
@@ -19,8 +20,15 @@ public:
     /// is not decoded at all, and counts as no picture.
     void load(const std::filesystem::path& file);
 
+    /// Forgets the pictures of all other files. Called with the files of the cards now listed, it keeps what is held
+    /// to one picture a card, however often the catalog changes its addresses.
+    void keep_only(const std::vector<std::filesystem::path>& files);
+
     /// The source for an `Image`; empty unless the file has been loaded and is a picture.
     QUrl url(const std::filesystem::path& file) const;
+
+    /// How many decoded pictures are held.
+    std::size_t held() const;
 
     /// Lets `engine`, which this must outlive, resolve those sources.
     void provide_to(QQmlEngine& engine) const;

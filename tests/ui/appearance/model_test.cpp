@@ -73,6 +73,23 @@ TEST_F(AddonsModel, PublishesCardsWithThePicturesThatDecode) {
     EXPECT_EQ(rows()[0].id, "warm-lanterns");
 }
 
+TEST_F(AddonsModel, HoldsThePicturesOfTheListedCardsAloneWhenTheirAddressesChange) {
+    auto addons = server.addons();
+    const auto pictured = std::ranges::count_if(addons, [](const auto& addon) { return !addon.picture.empty(); });
+    // Those of "featherweight" and "old-chests" do not decode.
+    EXPECT_EQ(model().pictures().held(), pictured - 2);
+
+    for (int revision = 1; revision <= 3; ++revision) {
+        for (auto& addon : addons)
+            addon.picture_revision = revision;
+        server.publish(addons);
+        model().appearance_action("refresh");
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(model().pictures().held(), pictured) << "revision " << revision;
+        EXPECT_FALSE(rows()[4].image.isEmpty()) << "revision " << revision;
+    }
+}
+
 TEST_F(AddonsModel, SelectingChangesOneRowInPlace) {
     const QSignalSpy resets(model().appearance_items(), &CardList::modelReset);
     const QSignalSpy changes(model().appearance_items(), &CardList::dataChanged);
