@@ -85,7 +85,7 @@ public:
 
 private:
     Result<void> inspect(const Entry& entry) {
-        if (!is_folder_.emplace(fold_case(entry.path()), entry.is_folder()).second)
+        if (!is_folder_.emplace(compared_path(entry), entry.is_folder()).second)
             return invalid("В ZIP есть повторяющиеся имена файлов.");
         TRY(check_type(entry));
         unpacked_size_ += entry.size;
@@ -97,6 +97,12 @@ private:
         if (entry.size > 0)
             note_layout(entry.name);
         return {};
+    }
+
+    /// The game's class loader reads a JAR's names as they are, so an obfuscated mod holds a.class beside A.class. A
+    /// pack's names are matched regardless of case: on the Mac's disk two such names would be one file.
+    std::string compared_path(const Entry& entry) const {
+        return kind_ == Kind::Mod ? std::string(entry.path()) : fold_case(entry.path());
     }
 
     Result<void> read_content(const Entry& entry) {
@@ -174,7 +180,7 @@ private:
 
     const Bytes& zip_;
     Kind kind_;
-    /// By case-folded path.
+    /// By `compared_path`.
     std::map<std::string, bool, std::less<>> is_folder_;
     std::uint64_t unpacked_size_ = 0;
     std::optional<std::string> pack_mcmeta_;

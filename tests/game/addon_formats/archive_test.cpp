@@ -70,6 +70,22 @@ Entries compressed_by_finder(const Entries& entries) {
     return zip;
 }
 
+/// The JAR of an obfuscated mod, whose classes have one-letter names that may differ in letter case alone.
+Entries obfuscated_mod() {
+    using namespace std::string_literals;
+    const std::string class_file = "\xca\xfe\xba\xbe\0\0\0\x41"s;
+    return {{"META-INF/"},
+            {"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"},
+            mod_toml,
+            {"org/"},
+            {"org/example/"},
+            {"org/example/a/"},
+            {"org/example/a/a.class", class_file + "lower"},
+            {"org/example/a/A.class", class_file + "upper"},
+            {"org/example/a/a/"},
+            {"org/example/a/a/b.class", class_file + "inner"}};
+}
+
 constexpr std::string_view local = "PK\3\4";
 constexpr std::string_view central = "PK\1\2";
 constexpr std::string_view end = "PK\5\6";
@@ -102,6 +118,12 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId \xff"}}, "Неверный TOML мода."},
         {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId = 'Tavrel_Auth'"}}, "управляется лаунчером"},
         {Kind::Mod, {mod_toml, {"dev/Tavrel/auth/A.class", "x"}}, "управляется лаунчером"},
+        // The class loader reads a JAR's names as they are; a pack's are one file on the Mac's disk.
+        {Kind::Mod, obfuscated_mod(), accepted},
+        {Kind::Mod, {mod_toml, {"A", "x"}, {"a/b.class", "x"}}, accepted},
+        {Kind::Mod, {mod_toml, {"a", "x"}, {"a/b.class", "x"}}, "В ZIP файл указан как папка."},
+        {Kind::Mod, {mod_toml, {"a.class", "x"}, {"a.class", "y"}}, "Повторяющиеся имена или неверный каталог ZIP."},
+        {Kind::ShaderPack, {{"shaders/a.fsh", "x"}, {"shaders/A.fsh", "x"}}, "В ZIP есть повторяющиеся имена файлов."},
     };
     for (const auto& test : cases)
         EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
