@@ -176,6 +176,39 @@ TEST(Archive, RecordsMustAgreeWithEachOther) {
     EXPECT_EQ(verdict(patched(zip, end, 20, 7, 2) + "comment"), accepted);
 }
 
+/// Sets the flags of every local and every central header.
+std::string with_flags(std::string zip, std::uint16_t in_local_headers, std::uint16_t in_directory) {
+    for (const auto& [signature, flags, offset] :
+         {std::tuple(local, in_local_headers, 6), std::tuple(central, in_directory, 8)})
+        for (auto at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1))
+            zip.replace(at + offset, 2, {static_cast<char>(flags & 0xff), static_cast<char>(flags >> 8)});
+    return zip;
+}
+
+TEST(Archive, OnlyTheUtf8FlagOfAnAsciiNameMayDifferBetweenHeaders) {
+    // As a build tool streams a JAR: with data descriptors, and names marked as UTF-8 in the local headers alone.
+    const auto jar = [](Entries entries) {
+        for (ArchiveEntry& entry : entries)
+            entry.streamed = true;
+        return make_zip(entries);
+    };
+    const std::string ascii = jar({{"META-INF/"}, {"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"}, mod_toml});
+    const std::string cyrillic = jar({mod_toml, {"assets/x/lang/ру.json", "{}"}});
+    const struct {
+        const std::string& jar;
+        std::uint16_t local_flags;
+        std::uint16_t central_flags;
+        std::string verdict;
+    } cases[] = {
+        {ascii, 0x0808, 0x0808, accepted},      {ascii, 0x0808, 0x0008, accepted},
+        {ascii, 0x0008, 0x0808, accepted},      {cyrillic, 0x0808, 0x0008, bad_directory},
+        {ascii, 0x0818, 0x0008, bad_directory}, {ascii, 0x0800, 0x0008, bad_directory},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(verdict(with_flags(test.jar, test.local_flags, test.central_flags), Kind::Mod), test.verdict)
+            << &test - cases;
+}
+
 TEST(Archive, EveryEntryIsInflatedAndChecked) {
     const TempDir folder;
     const std::string content = sandbox::noise("entry", 200'000) + std::string(200'000, 'a');
