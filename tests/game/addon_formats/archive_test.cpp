@@ -264,7 +264,12 @@ TEST(PackMcmeta, TellsWhetherThisGameVersionIsSupported) {
         {R"("pack_format":34,"supported_formats":-1)", "неверный диапазон"},
         {R"("pack_format":34,"supported_formats":[15,18,20])", "yes"},
         {R"("pack_format":15,"supported_formats":[15,34,40])", "no"},
-        {R"("pack_format":34.0)", "допустимый pack_format"},
+        {R"("pack_format":34.0)", "yes"},
+        {R"("pack_format":15,"supported_formats":{"min_inclusive":15,"max_inclusive":75.0})", "yes"},
+        {R"("pack_format":15,"supported_formats":[15,33.9])", "no"},
+        {R"("pack_format":34,"supported_formats":[0.5,40])", "неверный диапазон"},
+        {R"("pack_format":0.5)", "допустимый pack_format"},
+        {R"("pack_format":"34")", "допустимый pack_format"},
         {R"("pack_format":34,"description":1)", "отсутствует description"},
         {R"("pack_format":)", "Некорректные метаданные"},
     };
