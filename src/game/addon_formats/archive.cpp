@@ -5,6 +5,8 @@
 #include "game/addon_formats/names.h"
 #include "game/addon_formats/zip_records.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -60,6 +62,22 @@ std::string fold_case(std::string_view path) {
 /// read them, so they tell nothing of an archive's layout.
 bool is_apple_double(const std::vector<std::string_view>& components) {
     return components.front() == "__MACOSX" || components.back().starts_with("._");
+}
+
+/// Whether the document's `mods` is a list of tables that each name a mod, in either form that TOML has for one: an
+/// array of tables, or an inline array as the wrappers of data packs write it. A document that does not parse lists
+/// none here.
+bool lists_mods(std::string_view document) {
+    try {
+        const toml::table root = toml::parse(document);
+        const toml::array* mods = root["mods"].as_array();
+        return mods && !mods->empty() && std::ranges::all_of(*mods, [](const toml::node& mod) {
+                   const toml::table* table = mod.as_table();
+                   return table && table->get_as<std::string>("modId");
+               });
+    } catch (const toml::parse_error&) {
+        return false;
+    }
 }
 
 std::unexpected<game::Error> brings_auth_mod() {
@@ -130,7 +148,8 @@ private:
             return invalid("Неверный TOML мода.");
         if (is_auth_mod_name(toml))
             return brings_auth_mod();
-        has_mod_metadata_ |= toml.contains("[[mods]]") && toml.contains("modId");
+        // What the text test let through before still passes, a document that this reader refuses among them.
+        has_mod_metadata_ |= (toml.contains("[[mods]]") && toml.contains("modId")) || lists_mods(toml);
         return {};
     }
 

@@ -86,6 +86,15 @@ Entries obfuscated_mod() {
             {"org/example/a/a/b.class", class_file + "inner"}};
 }
 
+/// The mods of a data pack that is published as a mod: an inline array, where hand-written files have [[mods]].
+const std::string inline_mods =
+    "modLoader = 'lowcodefml'\nloaderVersion = '[1,)'\nlicense = 'CC-BY-4.0'\n"
+    "mods = [\n    { modId = 'tiny_dungeons', version = '1.2.0', displayName = 'Tiny Dungeons' },\n]\n";
+
+ArchiveEntry mods_toml(std::string content) {
+    return {"META-INF/neoforge.mods.toml", std::move(content)};
+}
+
 constexpr std::string_view local = "PK\3\4";
 constexpr std::string_view central = "PK\1\2";
 constexpr std::string_view end = "PK\5\6";
@@ -124,6 +133,14 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         {Kind::Mod, {mod_toml, {"a", "x"}, {"a/b.class", "x"}}, "В ZIP файл указан как папка."},
         {Kind::Mod, {mod_toml, {"a.class", "x"}, {"a.class", "y"}}, "Повторяющиеся имена или неверный каталог ZIP."},
         {Kind::ShaderPack, {{"shaders/a.fsh", "x"}, {"shaders/A.fsh", "x"}}, "В ZIP есть повторяющиеся имена файлов."},
+        // The list of mods in any form that TOML has, and the text where the document does not parse.
+        {Kind::Mod, {mods_toml(inline_mods)}, accepted},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = 'x'\nmodId = 'x'\n")}, accepted},
+        {Kind::Mod, {mods_toml("mods = [ { modId = 'Tavrel_Auth', version = '1' }, ]")}, "управляется лаунчером"},
+        {Kind::Mod, {mods_toml("modLoader = 'javafml'\n[[dependencies.x]]\nmodId = 'neoforge'\n")}, "не найдены"},
+        {Kind::Mod, {mods_toml("\"mods\" = 'x'\nmodId = 'x'\n")}, "не найдены"},
+        {Kind::Mod, {mods_toml("mods = []\nmodId = 'x'\n")}, "не найдены"},
+        {Kind::Mod, {mods_toml("mods = [ { modId = 'x' }, { modId = 1 } ]")}, "не найдены"},
     };
     for (const auto& test : cases)
         EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
