@@ -93,16 +93,18 @@ std::string make_zip(const std::vector<ArchiveEntry>& entries) {
         const bool stored = entry.stored || entry.content.empty();
         const std::string data = stored ? entry.content : deflated(entry.content);
         const auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(entry.content.data()), entry.content.size());
-        const std::string sums = u32(crc) + u32(data.size()) + u32(entry.declared_size.value_or(entry.content.size()));
-        const std::string method = u16(utf8_names | (entry.streamed ? data_descriptor : 0)) +
+        const std::string fields = u16(utf8_names | (entry.streamed ? data_descriptor : 0)) +
                                    u16(stored ? 0 : Z_DEFLATED) + u16(0) + u16(first_of_january_1980);
-        const std::string name = u16(entry.name.size()) + u16(0);
-        directory += "PK\1\2" + u16(made_on_unix | version) + u16(version) + method + sums + name + u16(0) + u16(0) +
-                     u16(0) + u32(mode_of(entry) << 16) + u32(files.size()) + entry.name;
-        files += "PK\3\4" + u16(version) + method + (entry.streamed ? std::string(12, '\0') : sums) + name + entry.name;
-        files += data;
+        const std::string sums = u32(crc) + u32(data.size()) + u32(entry.declared_size.value_or(entry.content.size()));
+        const std::string local_sums = entry.streamed ? std::string(12, '\0') : sums;
+        const std::string lengths = u16(entry.name.size()) + u16(0);
+        directory.append("PK\1\2").append(u16(made_on_unix | version)).append(u16(version)).append(fields).append(sums);
+        directory.append(lengths).append(u16(0)).append(u16(0)).append(u16(0)).append(u32(mode_of(entry) << 16));
+        directory.append(u32(files.size())).append(entry.name);
+        files.append("PK\3\4").append(u16(version)).append(fields).append(local_sums);
+        files.append(lengths).append(entry.name).append(data);
         if (entry.streamed)
-            files += "PK\x07\x08" + sums;
+            files.append("PK\x07\x08").append(sums);
     }
     return files + directory + end_of_directory(entries.size(), directory.size(), files.size());
 }
