@@ -118,7 +118,8 @@ private:
     }
 
     /// The game's class loader reads a JAR's names as they are, so an obfuscated mod holds a.class beside A.class. A
-    /// pack's names are matched regardless of case: on the Mac's disk two such names would be one file.
+    /// pack's names are still matched regardless of case: unpacked onto the Mac's disk, as the game also loads packs,
+    /// two such names would be one file.
     std::string compared_path(const Entry& entry) const {
         return kind_ == Kind::Mod ? std::string(entry.path()) : fold_case(entry.path());
     }
