@@ -85,20 +85,26 @@ void write_tar_entry(archive* writer, const ArchiveEntry& entry) {
 
 // Written by hand, since no library will declare a false size or store one name twice.
 std::string make_zip(const std::vector<ArchiveEntry>& entries) {
-    constexpr int version = 20, made_on_unix = 0x0300, utf8_names = 0x0800, first_of_january_1980 = 0x21;
+    constexpr int version = 20, made_on_unix = 0x0300, first_of_january_1980 = 0x21;
+    constexpr int data_descriptor = 0x0008, utf8_names = 0x0800;
     std::string files;
     std::string directory;
     for (const auto& entry : entries) {
         const bool stored = entry.stored || entry.content.empty();
         const std::string data = stored ? entry.content : deflated(entry.content);
         const auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(entry.content.data()), entry.content.size());
-        const std::string description = u16(version) + u16(utf8_names) + u16(stored ? 0 : Z_DEFLATED) + u16(0) +
-                                        u16(first_of_january_1980) + u32(crc) + u32(data.size()) +
-                                        u32(entry.declared_size.value_or(entry.content.size())) +
-                                        u16(entry.name.size()) + u16(0);
-        directory += "PK\1\2" + u16(made_on_unix | version) + description + u16(0) + u16(0) + u16(0) +
-                     u32(mode_of(entry) << 16) + u32(files.size()) + entry.name;
-        files.append("PK\3\4").append(description).append(entry.name).append(data);
+        const std::string fields = u16(utf8_names | (entry.streamed ? data_descriptor : 0)) +
+                                   u16(stored ? 0 : Z_DEFLATED) + u16(0) + u16(first_of_january_1980);
+        const std::string sums = u32(crc) + u32(data.size()) + u32(entry.declared_size.value_or(entry.content.size()));
+        const std::string local_sums = entry.streamed ? std::string(12, '\0') : sums;
+        const std::string lengths = u16(entry.name.size()) + u16(0);
+        directory.append("PK\1\2").append(u16(made_on_unix | version)).append(u16(version)).append(fields).append(sums);
+        directory.append(lengths).append(u16(0)).append(u16(0)).append(u16(0)).append(u32(mode_of(entry) << 16));
+        directory.append(u32(files.size())).append(entry.name);
+        files.append("PK\3\4").append(u16(version)).append(fields).append(local_sums);
+        files.append(lengths).append(entry.name).append(data);
+        if (entry.streamed)
+            files.append("PK\x07\x08").append(sums);
     }
     return files + directory + end_of_directory(entries.size(), directory.size(), files.size());
 }

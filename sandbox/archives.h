@@ -23,6 +23,9 @@ struct ArchiveEntry {
     std::optional<std::uint32_t> declared_size;
     /// ZIP only: no compression.
     bool stored = false;
+    /// ZIP only: written as a writer that streams its output does, with the CRC and sizes in a descriptor after the
+    /// data (flag bit 3) and zeros in their place in the local header.
+    bool streamed = false;
 };
 
 /// `make_zip({{"pack.mcmeta", "{}"}, {"assets/a.png", png}})`

@@ -5,6 +5,8 @@
 #include "game/addon_formats/names.h"
 #include "game/addon_formats/zip_records.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -62,6 +64,22 @@ bool is_apple_double(const std::vector<std::string_view>& components) {
     return components.front() == "__MACOSX" || components.back().starts_with("._");
 }
 
+/// Whether the document's `mods` is a list of tables that each name a mod, in either form that TOML has for one: an
+/// array of tables, or an inline array as the wrappers of data packs write it. A document that does not parse lists
+/// none here.
+bool lists_mods(std::string_view document) {
+    try {
+        const toml::table root = toml::parse(document);
+        const toml::array* mods = root["mods"].as_array();
+        return mods && !mods->empty() && std::ranges::all_of(*mods, [](const toml::node& mod) {
+                   const toml::table* table = mod.as_table();
+                   return table && table->get_as<std::string>("modId");
+               });
+    } catch (const toml::parse_error&) {
+        return false;
+    }
+}
+
 std::unexpected<game::Error> brings_auth_mod() {
     return invalid("Tavrel Auth управляется лаунчером.");
 }
@@ -85,7 +103,7 @@ public:
 
 private:
     Result<void> inspect(const Entry& entry) {
-        if (!is_folder_.emplace(fold_case(entry.path()), entry.is_folder()).second)
+        if (!is_folder_.emplace(compared_path(entry), entry.is_folder()).second)
             return invalid("В ZIP есть повторяющиеся имена файлов.");
         TRY(check_type(entry));
         unpacked_size_ += entry.size;
@@ -97,6 +115,13 @@ private:
         if (entry.size > 0)
             note_layout(entry.name);
         return {};
+    }
+
+    /// The game's class loader reads a JAR's names as they are, so an obfuscated mod holds a.class beside A.class. A
+    /// pack's names are still matched regardless of case: unpacked onto the Mac's disk, as the game also loads packs,
+    /// two such names would be one file.
+    std::string compared_path(const Entry& entry) const {
+        return kind_ == Kind::Mod ? std::string(entry.path()) : fold_case(entry.path());
     }
 
     Result<void> read_content(const Entry& entry) {
@@ -124,7 +149,8 @@ private:
             return invalid("Неверный TOML мода.");
         if (is_auth_mod_name(toml))
             return brings_auth_mod();
-        has_mod_metadata_ |= toml.contains("[[mods]]") && toml.contains("modId");
+        // What the text test let through before still passes, a document that this reader refuses among them.
+        has_mod_metadata_ |= (toml.contains("[[mods]]") && toml.contains("modId")) || lists_mods(toml);
         return {};
     }
 
@@ -174,7 +200,7 @@ private:
 
     const Bytes& zip_;
     Kind kind_;
-    /// By case-folded path.
+    /// By `compared_path`.
     std::map<std::string, bool, std::less<>> is_folder_;
     std::uint64_t unpacked_size_ = 0;
     std::optional<std::string> pack_mcmeta_;

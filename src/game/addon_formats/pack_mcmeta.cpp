@@ -3,6 +3,8 @@
 #include "base/json.h"
 #include "base/text.h"
 
+#include <limits>
+
 namespace appearance::archive {
 
 using game::invalid;
@@ -13,9 +15,19 @@ namespace {
 /// The resource pack format of the game version that the launcher installs.
 constexpr std::uint64_t game_format = 34;
 
+/// The game reads a format as a whole number, so 75.0 is 75 and 34.9 is 34. Zero for anything that is no number.
+std::uint64_t whole_part(const json::Value& number) {
+    if (const auto whole = number.as_unsigned())
+        return *whole;
+    const double real = number.as_double().value_or(0);
+    if (real <= 0)
+        return 0;
+    return real < 0x1p64 ? static_cast<std::uint64_t>(real) : std::numeric_limits<std::uint64_t>::max();
+}
+
 Result<bool> range_has_game_format(const json::Value& first, const json::Value& last) {
-    const std::uint64_t min = first.as_unsigned().value_or(0);
-    const std::uint64_t max = last.as_unsigned().value_or(0);
+    const std::uint64_t min = whole_part(first);
+    const std::uint64_t max = whole_part(last);
     if (min < 1 || min > max)
         return invalid("В pack.mcmeta неверный диапазон supported_formats.");
     return min <= game_format && game_format <= max;
@@ -46,7 +58,7 @@ Result<bool> read_pack_mcmeta(std::string_view bytes) {
     const json::Value& description = pack["description"];
     if (!description.as_string() && !description.as_array() && !description.as_object())
         return invalid("В pack.mcmeta отсутствует description.");
-    const std::uint64_t format = pack["pack_format"].as_unsigned().value_or(0);
+    const std::uint64_t format = whole_part(pack["pack_format"]);
     if (format < 1)
         return invalid("В pack.mcmeta отсутствует допустимый pack_format.");
 

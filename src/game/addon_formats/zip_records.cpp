@@ -28,6 +28,7 @@ constexpr std::size_t max_directory_size = 32 << 20;
 constexpr std::size_t max_name_size = 1024;
 
 constexpr std::uint16_t encryption_flags = 0x0041;
+constexpr std::uint16_t utf8_name = 0x0800;
 constexpr std::uint16_t stored = 0;
 constexpr std::uint16_t deflated = 8;
 constexpr std::uint32_t reparse_point = 0x0400;
@@ -93,6 +94,13 @@ Result<std::string_view> take_central_header(std::string_view& headers) {
     return header;
 }
 
+/// Some build tools mark the names as UTF-8 in the local headers alone. An ASCII name reads the same either way, and
+/// the two copies of the name are compared byte for byte.
+bool same_flags(std::uint16_t local, std::uint16_t central, std::string_view name) {
+    return local == central || ((local ^ central) == utf8_name &&
+                                std::ranges::all_of(name, [](unsigned char byte) { return byte < 0x80; }));
+}
+
 Result<Entry> read_entry(const Bytes& zip, std::string_view central, const Directory& directory) {
     const std::uint16_t flags = u16(central, 8);
     const std::uint16_t method = u16(central, 10);
@@ -113,7 +121,7 @@ Result<Entry> read_entry(const Bytes& zip, std::string_view central, const Direc
     // This read stays inside the file: the central header that follows is longer than the name.
     const std::string local = TRY(zip.read(entry.header_offset, local_header_size + entry.name.size()));
     entry.data_offset = entry.header_offset + local.size() + u16(local, 28);
-    if (!local.starts_with("PK\3\4") || u16(local, 6) != flags || u16(local, 8) != method ||
+    if (!local.starts_with("PK\3\4") || !same_flags(u16(local, 6), flags, entry.name) || u16(local, 8) != method ||
         u16(local, 26) != entry.name.size() || !local.ends_with(entry.name) || entry.data_end() > directory.offset)
         return bad_directory();
     return entry;

@@ -70,6 +70,31 @@ Entries compressed_by_finder(const Entries& entries) {
     return zip;
 }
 
+/// The JAR of an obfuscated mod, whose classes have one-letter names that may differ in letter case alone.
+Entries obfuscated_mod() {
+    using namespace std::string_literals;
+    const std::string class_file = "\xca\xfe\xba\xbe\0\0\0\x41"s;
+    return {{"META-INF/"},
+            {"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"},
+            mod_toml,
+            {"org/"},
+            {"org/example/"},
+            {"org/example/a/"},
+            {"org/example/a/a.class", class_file + "lower"},
+            {"org/example/a/A.class", class_file + "upper"},
+            {"org/example/a/a/"},
+            {"org/example/a/a/b.class", class_file + "inner"}};
+}
+
+/// The mods of a data pack that is published as a mod: an inline array, where hand-written files have [[mods]].
+const std::string inline_mods =
+    "modLoader = 'lowcodefml'\nloaderVersion = '[1,)'\nlicense = 'CC-BY-4.0'\n"
+    "mods = [\n    { modId = 'tiny_dungeons', version = '1.2.0', displayName = 'Tiny Dungeons' },\n]\n";
+
+ArchiveEntry mods_toml(std::string content) {
+    return {"META-INF/neoforge.mods.toml", std::move(content)};
+}
+
 constexpr std::string_view local = "PK\3\4";
 constexpr std::string_view central = "PK\1\2";
 constexpr std::string_view end = "PK\5\6";
@@ -102,6 +127,20 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId \xff"}}, "Неверный TOML мода."},
         {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId = 'Tavrel_Auth'"}}, "управляется лаунчером"},
         {Kind::Mod, {mod_toml, {"dev/Tavrel/auth/A.class", "x"}}, "управляется лаунчером"},
+        // The class loader reads a JAR's names as they are; a pack's are one file on the Mac's disk.
+        {Kind::Mod, obfuscated_mod(), accepted},
+        {Kind::Mod, {mod_toml, {"A", "x"}, {"a/b.class", "x"}}, accepted},
+        {Kind::Mod, {mod_toml, {"a", "x"}, {"a/b.class", "x"}}, "В ZIP файл указан как папка."},
+        {Kind::Mod, {mod_toml, {"a.class", "x"}, {"a.class", "y"}}, "Повторяющиеся имена или неверный каталог ZIP."},
+        {Kind::ShaderPack, {{"shaders/a.fsh", "x"}, {"shaders/A.fsh", "x"}}, "В ZIP есть повторяющиеся имена файлов."},
+        // The list of mods in any form that TOML has, and the text where the document does not parse.
+        {Kind::Mod, {mods_toml(inline_mods)}, accepted},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = 'x'\nmodId = 'x'\n")}, accepted},
+        {Kind::Mod, {mods_toml("mods = [ { modId = 'Tavrel_Auth', version = '1' }, ]")}, "управляется лаунчером"},
+        {Kind::Mod, {mods_toml("modLoader = 'javafml'\n[[dependencies.x]]\nmodId = 'neoforge'\n")}, "не найдены"},
+        {Kind::Mod, {mods_toml("\"mods\" = 'x'\nmodId = 'x'\n")}, "не найдены"},
+        {Kind::Mod, {mods_toml("mods = []\nmodId = 'x'\n")}, "не найдены"},
+        {Kind::Mod, {mods_toml("mods = [ { modId = 'x' }, { modId = 1 } ]")}, "не найдены"},
     };
     for (const auto& test : cases)
         EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
@@ -152,6 +191,39 @@ TEST(Archive, RecordsMustAgreeWithEachOther) {
     for (const auto& [name, broken] : cases)
         EXPECT_EQ(verdict(broken), bad_directory) << name;
     EXPECT_EQ(verdict(patched(zip, end, 20, 7, 2) + "comment"), accepted);
+}
+
+/// Sets the flags of every local and every central header.
+std::string with_flags(std::string zip, std::uint16_t in_local_headers, std::uint16_t in_directory) {
+    for (const auto& [signature, flags, offset] :
+         {std::tuple(local, in_local_headers, 6), std::tuple(central, in_directory, 8)})
+        for (auto at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1))
+            zip.replace(at + offset, 2, {static_cast<char>(flags & 0xff), static_cast<char>(flags >> 8)});
+    return zip;
+}
+
+TEST(Archive, OnlyTheUtf8FlagOfAnAsciiNameMayDifferBetweenHeaders) {
+    // As a build tool streams a JAR: with data descriptors, and names marked as UTF-8 in the local headers alone.
+    const auto jar = [](Entries entries) {
+        for (ArchiveEntry& entry : entries)
+            entry.streamed = true;
+        return make_zip(entries);
+    };
+    const std::string ascii = jar({{"META-INF/"}, {"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"}, mod_toml});
+    const std::string cyrillic = jar({mod_toml, {"assets/x/lang/ру.json", "{}"}});
+    const struct {
+        const std::string& jar;
+        std::uint16_t local_flags;
+        std::uint16_t central_flags;
+        std::string verdict;
+    } cases[] = {
+        {ascii, 0x0808, 0x0808, accepted},      {ascii, 0x0808, 0x0008, accepted},
+        {ascii, 0x0008, 0x0808, accepted},      {cyrillic, 0x0808, 0x0008, bad_directory},
+        {ascii, 0x0818, 0x0008, bad_directory}, {ascii, 0x0800, 0x0008, bad_directory},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(verdict(with_flags(test.jar, test.local_flags, test.central_flags), Kind::Mod), test.verdict)
+            << &test - cases;
 }
 
 TEST(Archive, EveryEntryIsInflatedAndChecked) {
@@ -209,7 +281,12 @@ TEST(PackMcmeta, TellsWhetherThisGameVersionIsSupported) {
         {R"("pack_format":34,"supported_formats":-1)", "неверный диапазон"},
         {R"("pack_format":34,"supported_formats":[15,18,20])", "yes"},
         {R"("pack_format":15,"supported_formats":[15,34,40])", "no"},
-        {R"("pack_format":34.0)", "допустимый pack_format"},
+        {R"("pack_format":34.0)", "yes"},
+        {R"("pack_format":15,"supported_formats":{"min_inclusive":15,"max_inclusive":75.0})", "yes"},
+        {R"("pack_format":15,"supported_formats":[15,33.9])", "no"},
+        {R"("pack_format":34,"supported_formats":[0.5,40])", "неверный диапазон"},
+        {R"("pack_format":0.5)", "допустимый pack_format"},
+        {R"("pack_format":"34")", "допустимый pack_format"},
         {R"("pack_format":34,"description":1)", "отсутствует description"},
         {R"("pack_format":)", "Некорректные метаданные"},
     };

@@ -1,4 +1,5 @@
 #include "base/deployment.h"
+#include "sandbox/archives.h"
 #include "sandbox/services/addon_catalog.h"
 #include "support/window/harness.h"
 #include "ui/core/convert.h"
@@ -244,6 +245,25 @@ TEST_F(AddonsPage, TheCardsTakeTheTabsOwnFilesAndAskBeforeReplacingOne) {
     EXPECT_TRUE(appears("Перетащите JAR-файл"));
     drop_files("addon_cards", {mod});
     EXPECT_TRUE(wait_until([&] { return fs::exists(game_dir() / "mods/own.jar"); }));
+}
+
+TEST_F(AddonsPage, AnObfuscatedModWhoseClassNamesDifferInCaseAloneIsImported) {
+    const std::string class_file = std::string("\xca\xfe\xba\xbe\0\0\0\x41", 8);
+    const std::string bytes = sandbox::make_zip({{"META-INF/"},
+                                                 {"META-INF/neoforge.mods.toml", "[[mods]]\nmodId = \"pockets\"\n"},
+                                                 {"net/pockets/a/"},
+                                                 {"net/pockets/a/a.class", class_file + "lower"},
+                                                 {"net/pockets/a/A.class", class_file + "upper"}});
+    const fs::path jar = file("pockets-2.1.jar", bytes);
+
+    click("Моды");
+    answer_panel(jar);
+    click("Загрузить мод");
+    EXPECT_TRUE(says("Мод установлен. Совместимость проверьте перед запуском игры."));
+    EXPECT_EQ(support::read_file(game_dir() / "mods/pockets-2.1.jar"), bytes);
+    click("Установленные");
+    EXPECT_TRUE(appears("pockets-2.1.jar"));
+    screenshot("addons_mod_imported");
 }
 
 TEST_F(AddonsPage, NothingCanBeChangedWhileAGameOperationUsesTheFiles) {
