@@ -5,6 +5,9 @@
 #include "ui/core/engine.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <fmt/core.h>
 
 #include <clocale>
 
@@ -19,6 +22,22 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     // The launcher lives on behind its status item.
     setQuitOnLastWindowClosed(false);
     ui::prepare_toolkit();
+    install_qt_texts();
+}
+
+void Application::install_qt_texts() {
+    // Those of the Qt that runs the launcher, which on macOS is the one in its bundle.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase_ru", "qtdeclarative_ru"}) {
+        auto* translator = new QTranslator(this);
+        if (translator->load(catalogue, folder)) {
+            installTranslator(translator);
+        } else {
+            fmt::print(stderr, "Launcher translations: в {} нет каталога Qt «{}», часть окон Qt будет на английском.\n",
+                       folder.toStdString(), catalogue);
+            delete translator;
+        }
+    }
 }
 
 } // namespace app

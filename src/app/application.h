@@ -8,6 +8,11 @@ namespace app {
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
+
+private:
+    /// Qt's own texts, such as those of its file panels and standard buttons, in Russian, whatever the system's
+    /// language. The launcher's texts are Russian already, and never go through a translator.
+    void install_qt_texts();
 };
 
 } // namespace app

@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
     if (!data_dir)
         return fail(data_dir.error());
 
-    const app::Application application(argc, argv);
-    // Made before the launcher starts its threads, and gone only after its shut-down, which a repeated request
-    // therefore cannot cut short.
+    // Made while this is the only thread, before the application starts those of the window system, and gone only
+    // after the launcher's shut-down, which a repeated request therefore cannot cut short.
     const auto quit_requests = watch_quit_requests();
+    const app::Application application(argc, argv);
     app::Launcher launcher(*data_dir);
     if (quit_requests) {
         // The system's request is not put to the player as a close of the window is: it would not wait for an answer.

@@ -6,6 +6,14 @@ namespace appearance {
 
 using namespace std::chrono_literals;
 
+std::string Controller::State::line() const {
+    if (imports_held == 0)
+        return status;
+    if (imports_held == 1)
+        return "Файл будет добавлен, когда завершится текущая операция.";
+    return fmt::format("Файлов в очереди: {}. Добавим их, когда завершится текущая операция.", imports_held);
+}
+
 void Controller::act(std::string_view action, const std::string& value) {
     dispatch(action, value);
     host_.publish_state();
@@ -154,6 +162,9 @@ void Controller::finish(Report report, const Ticket& ticket) {
         host_.publish_state();
         return;
     }
+    // A queued file got through, and its result takes the line.
+    if (ticket.dropped)
+        state_.imports_held = 0;
 
     if (report.cards) {
         host_.keep_pictures(pictures_of(*report.cards));
@@ -193,6 +204,8 @@ void Controller::start_thread(std::move_only_function<void()> work) {
 
 void Controller::pump_imports() {
     state_.imports_waiting = !drops_.empty() || !queued_.empty() || (question_ && question_->zip);
+    if (!state_.imports_waiting)
+        state_.imports_held = 0;
     if (state_.busy) {
         // The result of the running job pumps again.
     } else if (!drops_.empty()) {
@@ -223,8 +236,12 @@ void Controller::stage_next_drop() {
 }
 
 void Controller::import_next_zip() {
-    if (host_.game_files_busy() || asking())
+    if (asking())
         return schedule_pump();
+    if (host_.game_files_busy()) {
+        hold_imports();
+        return schedule_pump();
+    }
     QueuedZip zip = std::move(queued_.front());
     queued_.pop_front();
     launch({ImportZip{zip.staged.path, zip.kind, zip.replace}, zip.game_folder, std::move(zip)});
@@ -233,7 +250,13 @@ void Controller::import_next_zip() {
 /// At the front, so that the file keeps its turn.
 void Controller::put_back(QueuedZip zip) {
     queued_.push_front(std::move(zip));
+    hold_imports();
     schedule_pump();
+}
+
+/// Counted while nothing of the queue runs, and kept through the retries, so that the line stands still.
+void Controller::hold_imports() {
+    state_.imports_held = drops_.size() + queued_.size();
 }
 
 void Controller::schedule_pump() {

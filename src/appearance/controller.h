@@ -51,9 +51,15 @@ public:
         /// A job is running or a dropped file is being copied.
         bool busy = false;
         bool imports_waiting = false;
+        /// Dropped files that are held up until the game, or whoever holds its files, lets them go.
+        std::size_t imports_held = 0;
         /// The question whether to replace a file, while it is open.
         std::string confirm_text;
+        /// What the last action came to, or that it is under way.
         std::string status;
+
+        /// What the status line says: while imports are held up, that they will follow, and else `status`.
+        std::string line() const;
     };
 
     explicit Controller(Host& host) : host_(host) {}
@@ -115,6 +121,7 @@ private:
     void stage_next_drop();
     void import_next_zip();
     void put_back(QueuedZip zip);
+    void hold_imports();
     void schedule_pump();
     void fail_import(const game::Error& error);
 

@@ -1,6 +1,7 @@
 #include "platform/quit_requests.h"
 
 #include "base/try.h"
+#include "platform/spawn.h"
 
 #include <QSocketNotifier>
 
@@ -13,7 +14,8 @@
 
 #include <unistd.h>
 
-// POSIX alone, which both systems have: a handler that writes into a pipe, and a notifier that reads it.
+// POSIX alone, which both systems have: a handler that writes into a pipe, and a notifier that reads it. Only the
+// making of the pipe differs between them.
 namespace platform {
 namespace {
 
@@ -34,23 +36,11 @@ extern "C" void note_request(int signal) {
     errno = saved;
 }
 
-base::IoResult<> prepare_end(int descriptor) {
-    if (::fcntl(descriptor, F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(descriptor, F_SETFL, O_NONBLOCK) != 0)
-        return base::last_error();
-    return {};
-}
-
 } // namespace
 
 base::IoResult<std::unique_ptr<QuitRequests>> QuitRequests::watch() {
-    std::array<int, 2> ends{};
-    if (::pipe(ends.data()) != 0)
-        return base::last_error();
-    base::Descriptor reading(ends[0]);
-    base::Descriptor writing(ends[1]);
     // Neither end may reach a child: the game would keep the pipe open, and could write into it.
-    TRY(prepare_end(reading.get()));
-    TRY(prepare_end(writing.get()));
+    auto [reading, writing] = TRY(spawn::private_pipe());
     std::unique_ptr<QuitRequests> requests(new QuitRequests(std::move(reading), std::move(writing)));
 
     request_pipe = requests->writing_.get();
@@ -74,10 +64,7 @@ base::IoResult<std::unique_ptr<QuitRequests>> QuitRequests::watch() {
 }
 
 QuitRequests::QuitRequests(base::Descriptor reading, base::Descriptor writing)
-    : reading_(std::move(reading)), writing_(std::move(writing)),
-      notifier_(std::make_unique<QSocketNotifier>(reading_.get(), QSocketNotifier::Read)) {
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { take_requests(); });
-}
+    : reading_(std::move(reading)), writing_(std::move(writing)) {}
 
 QuitRequests::~QuitRequests() {
     for (std::size_t index = 0; index < quit_signals.size(); ++index) {
@@ -90,18 +77,16 @@ QuitRequests::~QuitRequests() {
 
 void QuitRequests::on_request(std::function<void()> handler) {
     handler_ = std::move(handler);
-    if (std::exchange(waiting_, false))
-        handler_();
+    // Requests that came before are still in the pipe, which the notifier therefore finds readable at once.
+    notifier_ = std::make_unique<QSocketNotifier>(reading_.get(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { take_requests(); });
 }
 
 void QuitRequests::take_requests() {
     std::array<char, 64> bytes{};
     while (!reading_.read(bytes).value_or("").empty()) {
     }
-    if (handler_)
-        handler_();
-    else
-        waiting_ = true;
+    handler_();
 }
 
 } // namespace platform

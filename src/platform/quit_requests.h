@@ -10,12 +10,16 @@ class QSocketNotifier;
 namespace platform {
 
 /// The system's requests that the process end: SIGTERM (a log-out, `kill`), SIGINT (Ctrl+C) and SIGHUP (a closed
-/// terminal). While this lives they no longer end the process at once. Each is handed to the handler on the thread
-/// that made this, from its Qt event loop, so that the program can shut down in order. The signal handler itself only
-/// writes a byte into a pipe. One at a time in a process; make it before any other thread starts.
+/// terminal). While this lives they no longer end the process at once. Each is handed to the handler from the Qt
+/// event loop of the thread that gave it, so that the program can shut down in order. The signal handler itself only
+/// writes a byte into a pipe, which no child inherits. One at a time in a process.
+///
+/// Make it before the Qt application, whose window system starts threads of its own: on macOS the pipe is marked
+/// close-on-exec only after it is made, and a child that another thread started in between would keep it.
 class QuitRequests {
 public:
-    /// Sets up the pipe and the signal handlers. Requests that arrive before `on_request` wait for it.
+    /// Sets up the pipe and the signal handlers. Needs no Qt application yet. Requests that arrive before
+    /// `on_request` wait for it.
     static base::IoResult<std::unique_ptr<QuitRequests>> watch();
 
     /// The signals end the process again, as they did before.
@@ -23,7 +27,8 @@ public:
     QuitRequests(const QuitRequests&) = delete;
     QuitRequests& operator=(const QuitRequests&) = delete;
 
-    /// Called once for each burst of requests, however many signals it held.
+    /// Called once for each burst of requests, however many signals it held. Give it once, on a thread that runs a
+    /// Qt event loop, such as the application's.
     void on_request(std::function<void()> handler);
 
 private:
@@ -35,7 +40,6 @@ private:
     base::Descriptor writing_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> handler_;
-    bool waiting_ = false;
 };
 
 } // namespace platform

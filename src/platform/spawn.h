@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/descriptor.h"
+
+#include <array>
 #include <vector>
 
 #include <spawn.h>
@@ -17,5 +20,9 @@ char** environment();
 
 /// Makes the child start with its standard streams, `kept` and no other descriptor. Returns an error number or 0.
 int keep_only(posix_spawn_file_actions_t& actions, const std::vector<int>& kept);
+
+/// A pipe, reading end first, that no child inherits and whose calls never wait. On Linux the ends are made so; macOS
+/// has no pipe2(), and a child that another thread starts before they are marked keeps them.
+base::IoResult<std::array<base::Descriptor, 2>> private_pipe();
 
 } // namespace platform::spawn

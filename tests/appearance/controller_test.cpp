@@ -150,6 +150,8 @@ TEST_F(Controlling, DropsAreCopiedAtOnceAndWaitInOrderForTheGameAndTheLock) {
         drop_pack("a.zip", content);
         settle();
     }
+    const std::string two_wait = "Файлов в очереди: 2. Добавим их, когда завершится текущая операция.";
+    EXPECT_EQ(page().line(), two_wait);
     fs::remove_all(dir / "downloads");
     retry();
     game_running = false;
@@ -157,18 +159,22 @@ TEST_F(Controlling, DropsAreCopiedAtOnceAndWaitInOrderForTheGameAndTheLock) {
     retry();
     EXPECT_TRUE(page().imports_waiting);
     EXPECT_THAT(state(), IsEmpty());
+    EXPECT_EQ(page().line(), two_wait) << "whoever holds the lock holds the files up as the game does";
 
     lock.close();
     retry();
     EXPECT_EQ(read_file(in_game("resourcepacks/a.zip")), make_resource_pack("first"));
     EXPECT_EQ(page().confirm_text, "В игровом каталоге уже есть «a.zip». Заменить этот файл?");
+    EXPECT_EQ(page().line(), "");
 
     game_running = true;
     act("replace");
     EXPECT_EQ(page().confirm_text, "");
+    EXPECT_EQ(page().line(), "Файл будет добавлен, когда завершится текущая операция.");
     game_running = false;
     retry();
     EXPECT_EQ(read_file(in_game("resourcepacks/a.zip")), make_resource_pack("second"));
+    EXPECT_EQ(page().line(), "ZIP заменён. Предыдущая копия сохранена в профиле.");
     EXPECT_TRUE(staged_copies_gone());
 }
 

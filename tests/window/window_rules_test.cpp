@@ -2,6 +2,7 @@
 
 #include "platform/choose_path.h"
 
+#include <QRegularExpression>
 #include <QScreen>
 #include <xcb/xcb.h>
 
@@ -175,6 +176,28 @@ TEST_F(WindowRules, PanelReturnsTheChoiceOnTheMainThreadOnly) {
 
     auto elsewhere = std::async(std::launch::async, platform::choose_path, "Файл", Choose::File);
     EXPECT_EQ(elsewhere.get().error(), "Диалог доступен только в главном окне.");
+}
+
+TEST_F(WindowRules, PanelsSpeakRussian) {
+    start_signed_in();
+    const auto nothing_latin = testing::Each(
+        testing::Truly([](const QString& text) { return !text.contains(QRegularExpression("[A-Za-z]")); }));
+
+    shell().navigate(Page::Settings);
+    answer_panel(std::nullopt);
+    click("Выбрать папку клиента");
+    ASSERT_EQ(panel_title(), "Выберите папку игры");
+    save_picture(panel_picture(), "panel_folder");
+    EXPECT_THAT(panel_texts(), nothing_latin);
+    EXPECT_THAT(panel_texts(), testing::IsSupersetOf({"Выбрать", "Отмена"}));
+
+    shell().navigate(Page::Appearance);
+    answer_panel(std::nullopt);
+    click("Загрузить текстурпак");
+    ASSERT_EQ(panel_title(), "Выберите ZIP");
+    save_picture(panel_picture(), "panel_file");
+    EXPECT_THAT(panel_texts(), nothing_latin);
+    EXPECT_THAT(panel_texts(), testing::IsSupersetOf({"Открыть", "Отмена"}));
 }
 
 } // namespace

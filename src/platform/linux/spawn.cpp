@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::spawn {
@@ -24,6 +25,13 @@ int keep_only(posix_spawn_file_actions_t& actions, const std::vector<int>& kept)
             return error;
     }
     return posix_spawn_file_actions_addclosefrom_np(&actions, highest + 1);
+}
+
+base::IoResult<std::array<base::Descriptor, 2>> private_pipe() {
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0)
+        return base::last_error();
+    return std::array{base::Descriptor(ends[0]), base::Descriptor(ends[1])};
 }
 
 } // namespace platform::spawn

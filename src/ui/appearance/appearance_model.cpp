@@ -151,7 +151,7 @@ void AppearanceModel::publish_state() {
     set_busy(state.busy || game_files_busy());
     set_appearance_imports_waiting(state.imports_waiting);
     set_appearance_confirm_text(to_qt(state.confirm_text));
-    set_appearance_status(to_qt(state.status));
+    set_appearance_status(to_qt(state.line()));
 }
 
 } // namespace ui

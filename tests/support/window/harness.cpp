@@ -3,10 +3,14 @@
 #include "platform/data_dir.h"
 #include "support/window/desktop.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QtTest/qtestkeyboard.h>
@@ -82,6 +86,35 @@ void offer_files(QMimeData& data, const std::vector<fs::path>& files) {
     for (const auto& file : files)
         urls << QUrl::fromLocalFile(file.c_str());
     data.setUrls(urls);
+}
+
+/// The texts of the panel's own: a place that it lists, such as the folder it looks in, is the player's.
+QStringList texts_of(const QWidget& panel) {
+    QStringList texts;
+    for (const QWidget* widget : panel.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&panel))
+            continue;
+        texts << widget->toolTip();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << QString(button->text()).remove('&');
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << QString(label->text()).remove('&');
+        if (const auto* choices = qobject_cast<const QComboBox*>(widget); choices && !choices->isEditable()) {
+            for (int index = 0; index < choices->count(); ++index) {
+                if (!choices->itemText(index).startsWith('/'))
+                    texts << choices->itemText(index);
+            }
+        }
+        if (const auto* heads = qobject_cast<const QHeaderView*>(widget); heads && heads->model()) {
+            for (int column = 0; column < heads->count(); ++column) {
+                if (!heads->isSectionHidden(column))
+                    texts << heads->model()->headerData(column, heads->orientation()).toString();
+            }
+        }
+    }
+    texts.removeAll("");
+    texts.removeDuplicates();
+    return texts;
 }
 
 void require(const testing::AssertionResult& result) {
@@ -226,9 +259,13 @@ QImage WindowTest::screenshot(const QString& name) {
         if (std::exchange(picture, window().grabWindow()) == picture)
             break;
     }
+    save_picture(picture, name);
+    return picture;
+}
+
+void WindowTest::save_picture(const QImage& picture, const QString& name) {
     fs::create_directories(SCREENS_DIR);
     require(testing::AssertionResult(picture.save(SCREENS_DIR "/" + name + ".png")) << "cannot save the screenshot");
-    return picture;
 }
 
 QPoint WindowTest::reach(const QString& name) {
@@ -321,6 +358,8 @@ void WindowTest::answer_panel(std::optional<fs::path> path) {
             return;
         watch->stop();
         panel_title_ = panel->windowTitle();
+        panel_texts_ = texts_of(*panel);
+        panel_picture_ = panel->grab().toImage();
         if (path)
             panel->findChild<QLineEdit*>("fileNameEdit")->setText(path->c_str());
         QMetaObject::invokeMethod(panel, path ? "accept" : "reject");

@@ -106,6 +106,12 @@ protected:
     void answer_panel(std::optional<fs::path> path);
     /// The title of the panel answered last.
     QString panel_title() const { return panel_title_; }
+    /// What that panel showed just before it was answered: the texts of its buttons, labels, choices, column heads
+    /// and tips, as drawn (a button's shortcut mark left out); and its picture.
+    QStringList panel_texts() const { return panel_texts_; }
+    QImage panel_picture() const { return panel_picture_; }
+    /// Saves it as build/screens/<name>.png.
+    static void save_picture(const QImage& picture, const QString& name);
 
     /// Add other services before the first start.
     sandbox::Sandbox box;
@@ -120,6 +126,8 @@ private:
     std::unique_ptr<app::Launcher> launcher_;
     std::unique_ptr<QMimeData> dragged_;
     QString panel_title_;
+    QStringList panel_texts_;
+    QImage panel_picture_;
     bool has_quit_ = false;
 };
 

@@ -284,5 +284,32 @@ TEST_F(AddonsPage, NothingCanBeChangedWhileAGameOperationUsesTheFiles) {
     EXPECT_TRUE(wait_until([&] { return item("Установить").isEnabled(); }));
 }
 
+TEST_F(AddonsPage, FilesDroppedDuringAGameOperationSayTheyWaitAndFollowIt) {
+    const QString one = "Файл будет добавлен, когда завершится текущая операция.";
+    const QString two = "Файлов в очереди: 2. Добавим их, когда завершится текущая операция.";
+    const auto shows = [&](const QString& status) {
+        return wait_until([&] { return model().appearance_status() == status; }) && appears(status);
+    };
+    box.inject(deployment::manifest_url, sandbox::fault::Stall{}, 1);
+    launcher().game.game_action(GameModel::Action::Updates);
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
+
+    drop_files("addon_cards", {file("First.zip", sandbox::make_resource_pack("first"))});
+    EXPECT_TRUE(shows(one));
+    screenshot("addons_import_waits");
+    drop_files("addon_cards", {file("Second.zip", sandbox::make_resource_pack("second"))});
+    EXPECT_TRUE(shows(two));
+    resize(1000, 600);
+    EXPECT_FALSE(item("appearance_status").property("truncated").toBool());
+    screenshot("addons_imports_wait_small");
+    EXPECT_FALSE(fs::exists(game_dir() / "resourcepacks/First.zip"));
+
+    box.release();
+    EXPECT_TRUE(says("ZIP установлен."));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/First.zip"));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Second.zip"));
+    EXPECT_FALSE(model().appearance_imports_waiting());
+}
+
 } // namespace
 } // namespace ui
