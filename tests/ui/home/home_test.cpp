@@ -118,6 +118,42 @@ TEST_F(Home, DamageOutlastsAQuietPollAndTheMainButtonRepairsIt) {
     EXPECT_TRUE(rests_in(State::Ready));
 }
 
+TEST_F(Home, AClientFoundDamagedIsNotCalledReadyUntilACheckOfItPasses) {
+    install();
+    const auto store = must(game::profile::Store::user());
+    fs::remove_all(store.assets_dir() / "objects");
+    write_file(store.game_dir() / "mods/windmills-1.0.jar", "changed");
+    click("Настройки");
+    click("Целостность");
+    ASSERT_TRUE(rests_in(State::Failed));
+    const QString reason = launcher().shell.status_text();
+    ASSERT_TRUE(reason.startsWith("Требуется восстановление файла: objects/")) << reason.toStdString();
+
+    // The poll fetches the changed mod again, and so checks the pack alone.
+    game().poll_pack();
+    EXPECT_TRUE(rests_in(State::Failed));
+    EXPECT_TRUE(appears(reason));
+    EXPECT_FALSE(texts().join(" ").contains("установлена и проверена")) << texts().join(" | ").toStdString();
+
+    click("Обновить");
+    EXPECT_TRUE(rests_in(State::Failed));
+    EXPECT_TRUE(appears(reason));
+    EXPECT_FALSE(texts().join(" ").contains("актуальна")) << texts().join(" | ").toStdString();
+    hover(reason);
+    screenshot("settings-client-damaged");
+
+    click("Главная");
+    for (const auto& [width, height] : {std::pair(1200, 700), std::pair(1000, 600)}) {
+        resize(width, height);
+        EXPECT_TRUE(appears("Повторить"));
+        EXPECT_TRUE(appears("Не удалось завершить операцию"));
+        screenshot(QString("home-client-damaged-%1").arg(width));
+    }
+    click("Повторить");
+    EXPECT_TRUE(rests_in(State::Ready));
+    EXPECT_TRUE(appears("Играть"));
+}
+
 TEST_F(Home, APollShowsItselfOnlyWhenItHasAPackToFetch) {
     install();
     const QString ready = game().game_status();
