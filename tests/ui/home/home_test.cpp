@@ -2,10 +2,20 @@
 #include "sandbox/services/game_publisher.h"
 #include "sandbox/services/java_vendor.h"
 #include "sandbox/services/loader_repository.h"
+#include "support/accessibility/bus.h"
 #include "support/results.h"
+#include "support/wait.h"
 #include "support/window/sandbox_harness.h"
 
+#include <future>
+
+#include <unistd.h>
+
 namespace {
+
+// Qt describes its windows on the accessibility bus only when asked, as a screen reader's desktop asks. It reads this
+// once, before the first window of the program.
+[[maybe_unused]] const bool accessible = setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1) == 0;
 
 using namespace support;
 using State = ui::GameModel::State;
@@ -75,7 +85,9 @@ TEST_F(Home, TheChooserCanBeLeftAndComesBackWithTheReasonForABadFolder) {
 }
 
 TEST_F(Home, AnInstallationCanBeStoppedOrCutShortByQuittingAndThenGoesOn) {
-    box.inject(sandbox::JavaVendor::storage_url, fault::Stall{100});
+    // Cut short and then held, the download of Java is resumed after a pause, and so is shown part done.
+    box.inject(sandbox::JavaVendor::storage_url, fault::Drop{1000}, 1);
+    box.inject(sandbox::JavaVendor::storage_url, fault::Stall{1});
     begin_install();
     ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
     game().game_action(Action::Verify);
@@ -175,6 +187,37 @@ TEST_F(Home, APollShowsItselfOnlyWhenItHasAPackToFetch) {
     box.release();
     EXPECT_TRUE(rests_in(State::Ready));
     EXPECT_TRUE(game().game_status().startsWith("Сборка 1.0.1"));
+}
+
+TEST_F(Home, AScreenReaderHearsHowFarTheWorkHasGot) {
+    // Cut short and then held, the download of Java is resumed after a pause, and so is shown part done.
+    box.inject(sandbox::JavaVendor::storage_url, fault::Drop{1000}, 1);
+    box.inject(sandbox::JavaVendor::storage_url, fault::Stall{1});
+    begin_install();
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0 && game().game_progress() > 0; }));
+    const double shown = game().game_progress();
+    screenshot("home-progress");
+
+    // The bus is read as another program would read it, while this one goes on drawing and answering.
+    struct Heard {
+        QString name;
+        std::optional<AccessibleValue> value;
+    };
+    auto heard = std::async(std::launch::async, [] -> std::optional<Heard> {
+        AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+        std::optional<Node> bar;
+        const bool found = eventually([&] {
+            const auto window = bus.application(getpid());
+            return window && (bar = bus.find_role(*window, "progress bar")).has_value();
+        });
+        return found ? std::optional(Heard{bus.name(*bar), bus.value(*bar)}) : std::nullopt;
+    });
+    ASSERT_TRUE(wait_until([&] { return heard.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const auto bar = heard.get();
+    ASSERT_TRUE(bar) << "no progress bar on the bus";
+    EXPECT_EQ(bar->name, game().game_status());
+    EXPECT_EQ(bar->value, (AccessibleValue{shown, 0, 1}));
+    box.release();
 }
 
 TEST_F(Home, AFolderPickedDuringAPollWaitsItsTurn) {
