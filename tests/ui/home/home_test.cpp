@@ -151,11 +151,15 @@ TEST_F(Home, AClientFoundDamagedIsNotCalledReadyUntilACheckOfItPasses) {
     EXPECT_TRUE(rests_in(State::Failed));
     EXPECT_TRUE(appears(reason));
     EXPECT_FALSE(texts().join(" ").contains("актуальна")) << texts().join(" | ").toStdString();
-    hover(reason);
-    screenshot("settings-client-damaged");
+    const std::pair<int, int> sizes[] = {{1200, 700}, {1000, 600}};
+    for (const auto& [width, height] : sizes) {
+        resize(width, height);
+        hover(reason);
+        screenshot(QString("settings-client-damaged-%1").arg(width));
+    }
 
     click("Главная");
-    for (const auto& [width, height] : {std::pair(1200, 700), std::pair(1000, 600)}) {
+    for (const auto& [width, height] : sizes) {
         resize(width, height);
         EXPECT_TRUE(appears("Повторить"));
         EXPECT_TRUE(appears("Не удалось завершить операцию"));
