@@ -91,31 +91,64 @@ bool changes_pack(Kind kind) {
            kind == Kind::Update;
 }
 
-void take_outcome(Completion& completion, const Outcome& outcome) {
-    // A quiet poll has not checked the client, so it must not overrule an operation that did.
-    if (outcome.standing && !completion.stayed_quiet) {
-        completion.standing = *outcome.standing;
-        completion.needs_repair = false;
+/// Whether a success of the operation means that every file of an installed client has just passed a check.
+bool checks_client(Kind kind) {
+    switch (kind) {
+    case Kind::PackPoll:
+    case Kind::Updates:
+    case Kind::GameFolder:
+    case Kind::Logs:
+    case Kind::Clean:
+        return false;
+    default:
+        return true;
     }
+}
+
+Standing failed() {
+    return {State::Failed, "Не удалось завершить операцию"};
+}
+
+/// `damage` is what a check found wrong with the client, which this operation has not checked since.
+void take_outcome(Completion& completion, const Outcome& outcome, const std::optional<std::string>& damage) {
+    // A quiet poll has not checked the client, so it must not overrule an operation that did; nor may any other
+    // operation that has not checked it call a damaged client ready.
+    if (outcome.standing && !completion.stayed_quiet)
+        completion.standing = damage && outcome.standing->state == State::Ready ? failed() : *outcome.standing;
     completion.client = outcome.client;
-    // Nor may it call the pack current beside a client that has just failed: that would read as all being well.
-    const bool beside_failure = completion.stayed_quiet && completion.standing.state == State::Failed;
+    // Nor may the pack be called current beside a client that has failed: that would read as all being well.
+    const bool beside_failure = (completion.stayed_quiet && completion.standing.state == State::Failed) || damage;
     if (!outcome.pack_status.empty() && !beside_failure)
         completion.pack_status = outcome.pack_status;
-    if (completion.kind != Kind::PackPoll && outcome.message != outcome.pack_status)
+    if (completion.kind == Kind::PackPoll)
+        return;
+    if (outcome.message != outcome.pack_status)
         completion.message = outcome.message;
+    else if (damage && !outcome.message.empty())
+        completion.message = *damage;
 }
 
 void take_failure(Completion& completion, const Error& error, const Context& context,
                   const std::optional<profile::GameProfile>& profile) {
-    completion.standing = error.kind == ErrorKind::Cancelled ? Standing{State::Paused, "Установка приостановлена"}
-                                                             : Standing{State::Failed, "Не удалось завершить операцию"};
-    completion.needs_repair =
-        error.kind == ErrorKind::Integrity && profile && profile->installation && !profile->pending;
+    completion.standing =
+        error.kind == ErrorKind::Cancelled ? Standing{State::Paused, "Установка приостановлена"} : failed();
     if (context.store)
         completion.client = client_info(*context.store, profile.value_or(profile::GameProfile()));
     if (error.kind == ErrorKind::Integrity || changes_pack(completion.kind))
         completion.pack_status = "";
+}
+
+/// Keeps in `context` what `result` says of the client's files: damage that a check found, or a check that passed.
+/// Any other result leaves the verdict of the latest check standing.
+void note_client_check(Context& context, Kind kind, const Result<Outcome>& result, bool failure_taken) {
+    if (context.root_changed)
+        context.damage.reset();
+    if (!result) {
+        if (failure_taken && result.error().kind == ErrorKind::Integrity)
+            context.damage = result.error().message;
+    } else if (checks_client(kind) && result->standing && result->standing->state == State::Ready) {
+        context.damage.reset();
+    }
 }
 
 std::optional<profile::GameProfile> readable_profile(const Context& context) {
@@ -127,10 +160,16 @@ std::optional<profile::GameProfile> readable_profile(const Context& context) {
 
 } // namespace
 
-Completion conclude(const Command& command, const Result<Outcome>& result, const Context& context, bool stayed_quiet) {
+Completion conclude(const Command& command, const Result<Outcome>& result, Context& context, bool stayed_quiet) {
     const Kind kind = command.operation.kind;
     const Route route = route_of(result, stayed_quiet);
     const auto profile = readable_profile(context);
+    const bool failure_taken = !result && !stayed_quiet && !route.client_unaffected &&
+                               !leaves_standing(kind, result.error(), context.root_changed);
+    note_client_check(context, kind, result, failure_taken);
+    // Damage of a client that is still to be finished is the installation's to mend.
+    const bool damaged = context.damage && profile && profile->installation && !profile->pending;
+    const auto damage = damaged ? context.damage : std::nullopt;
 
     Completion completion{.kind = kind,
                           .succeeded = result.has_value(),
@@ -144,12 +183,14 @@ Completion conclude(const Command& command, const Result<Outcome>& result, const
     else if (profile)
         completion.needs_install_folder =
             !profile->installation && !profile->pending && !pack::has_pending_pack(*context.store);
+    if (profile)
+        completion.needs_repair = damaged;
 
     if (result) {
-        take_outcome(completion, *result);
+        take_outcome(completion, *result, damage);
     } else {
         const Error& error = result.error();
-        if (!stayed_quiet && !route.client_unaffected && !leaves_standing(kind, error, context.root_changed))
+        if (failure_taken)
             take_failure(completion, error, context, profile);
         if (kind == Kind::InstallAt && !context.root_changed) {
             completion.install_folder_error = error.message;

@@ -33,7 +33,8 @@ struct Completion {
     bool open_settings = false;
 };
 
-/// Judges the result of `command` and records it in the diagnostics log.
-Completion conclude(const Command& command, const Result<Outcome>& result, const Context& context, bool stayed_quiet);
+/// Judges the result of `command` and records it in the diagnostics log. Keeps in `context` what a check of the
+/// client's files found, which outlasts the operations that do not check them.
+Completion conclude(const Command& command, const Result<Outcome>& result, Context& context, bool stayed_quiet);
 
 } // namespace game::controller

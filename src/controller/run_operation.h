@@ -18,6 +18,9 @@ struct Context {
     std::optional<std::string> available_update;
     /// The latest operation selected another client folder.
     bool root_changed = false;
+    /// Why the latest check of the client's files failed, kept until a check of them passes: a pack that was fetched
+    /// again says nothing of the rest of the client.
+    std::optional<std::string> damage;
 };
 
 ClientInfo client_info(const profile::Store& store, const profile::GameProfile& profile);

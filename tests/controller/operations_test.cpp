@@ -100,6 +100,39 @@ TEST_F(Operations, DamageIsNamedAndARepairMendsItWithoutTouchingWorlds) {
     EXPECT_EQ(read_file(client.manager.game_dir() / "saves/world/level.dat"), "mine");
 }
 
+TEST_F(Operations, OnlyACheckOfTheClientClearsWhatAFailedCheckFound) {
+    install();
+    fs::remove_all(client.manager.assets_dir() / "objects");
+    const fs::path mod = client.manager.game_dir() / "mods/windmills-1.0.jar";
+    write_file(mod, "changed");
+
+    const auto verified = run({Kind::Verify});
+    ASSERT_EQ(verified.needs_repair, true);
+    ASSERT_THAT(verified.message, Optional(HasSubstr("Требуется восстановление файла: objects/")));
+    const Standing damaged = standing;
+
+    // The poll finds the mod changed and fetches the pack again, which shows: it is no quiet poll.
+    const auto polled = run({Kind::PackPoll});
+    EXPECT_NE(read_file(mod), "changed");
+    EXPECT_EQ(standing, damaged);
+    EXPECT_EQ(polled.needs_repair, true);
+    EXPECT_EQ(polled.pack_status, std::nullopt) << "the pack is whole, but the client is not ready";
+
+    // Asked for updates, the launcher finds the pack current and still names what the client lacks.
+    const auto updates = run({Kind::Updates});
+    EXPECT_EQ(standing, damaged);
+    EXPECT_EQ(updates.needs_repair, true);
+    EXPECT_EQ(updates.pack_status, std::nullopt);
+    EXPECT_EQ(updates.message, verified.message);
+
+    run({Kind::Repair});
+    EXPECT_EQ(standing.state, State::Ready);
+    const auto current = run({Kind::Updates});
+    EXPECT_EQ(current.needs_repair, false);
+    EXPECT_THAT(current.pack_status, Optional(HasSubstr("актуальна")));
+    EXPECT_EQ(standing.state, State::Ready);
+}
+
 TEST_F(Operations, WithoutAPackAnUpdateIsOfferedAndThenInstalled) {
     context.manifest_url.clear();
     install();

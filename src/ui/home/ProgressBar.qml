@@ -6,6 +6,9 @@ Rectangle {
     id: track
 
     property real value: 0
+    // What assistive tools read beside `value`.
+    readonly property real minimumValue: 0
+    readonly property real maximumValue: 1
 
     height: 8
     radius: 4

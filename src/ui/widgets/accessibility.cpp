@@ -159,12 +159,35 @@ private:
     int number(const char* name) const { return object()->property(name).toInt(); }
 };
 
+/// Shows how far something has got, between the item's `minimumValue` and `maximumValue`, and takes no input.
+class Meter : public Control, public QAccessibleValueInterface {
+public:
+    using Control::Control;
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = Control::state();
+        state.focusable = false;
+        return state;
+    }
+
+    QVariant currentValue() const override { return object()->property("value"); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant minimumValue() const override { return object()->property("minimumValue"); }
+    QVariant maximumValue() const override { return object()->property("maximumValue"); }
+    QVariant minimumStepSize() const override { return 0.0; }
+};
+
 /// Asked with the name of each of the object's classes in turn. A QML file's class is "<File>_QMLTYPE_<n>".
 QAccessibleInterface* describe(const QString& class_name, QObject* object) {
     if (class_name.startsWith("Pressable_QMLTYPE"))
         return new Pressable(object);
     if (class_name.startsWith("LineInput_QMLTYPE"))
         return new LineInput(object);
+    if (class_name.startsWith("ProgressBar_QMLTYPE"))
+        return new Meter(object);
     return nullptr;
 }
 

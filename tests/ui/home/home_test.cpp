@@ -2,10 +2,20 @@
 #include "sandbox/services/game_publisher.h"
 #include "sandbox/services/java_vendor.h"
 #include "sandbox/services/loader_repository.h"
+#include "support/accessibility/bus.h"
 #include "support/results.h"
+#include "support/wait.h"
 #include "support/window/sandbox_harness.h"
 
+#include <future>
+
+#include <unistd.h>
+
 namespace {
+
+// Qt describes its windows on the accessibility bus only when asked, as a screen reader's desktop asks. It reads this
+// once, before the first window of the program.
+[[maybe_unused]] const bool accessible = setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1) == 0;
 
 using namespace support;
 using State = ui::GameModel::State;
@@ -75,7 +85,9 @@ TEST_F(Home, TheChooserCanBeLeftAndComesBackWithTheReasonForABadFolder) {
 }
 
 TEST_F(Home, AnInstallationCanBeStoppedOrCutShortByQuittingAndThenGoesOn) {
-    box.inject(sandbox::JavaVendor::storage_url, fault::Stall{100});
+    // Cut short and then held, the download of Java is resumed after a pause, and so is shown part done.
+    box.inject(sandbox::JavaVendor::storage_url, fault::Drop{1000}, 1);
+    box.inject(sandbox::JavaVendor::storage_url, fault::Stall{1});
     begin_install();
     ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
     game().game_action(Action::Verify);
@@ -118,6 +130,46 @@ TEST_F(Home, DamageOutlastsAQuietPollAndTheMainButtonRepairsIt) {
     EXPECT_TRUE(rests_in(State::Ready));
 }
 
+TEST_F(Home, AClientFoundDamagedIsNotCalledReadyUntilACheckOfItPasses) {
+    install();
+    const auto store = must(game::profile::Store::user());
+    fs::remove_all(store.assets_dir() / "objects");
+    write_file(store.game_dir() / "mods/windmills-1.0.jar", "changed");
+    click("Настройки");
+    click("Целостность");
+    ASSERT_TRUE(rests_in(State::Failed));
+    const QString reason = launcher().shell.status_text();
+    ASSERT_TRUE(reason.startsWith("Требуется восстановление файла: objects/")) << reason.toStdString();
+
+    // The poll fetches the changed mod again, and so checks the pack alone.
+    game().poll_pack();
+    EXPECT_TRUE(rests_in(State::Failed));
+    EXPECT_TRUE(appears(reason));
+    EXPECT_FALSE(texts().join(" ").contains("установлена и проверена")) << texts().join(" | ").toStdString();
+
+    click("Обновить");
+    EXPECT_TRUE(rests_in(State::Failed));
+    EXPECT_TRUE(appears(reason));
+    EXPECT_FALSE(texts().join(" ").contains("актуальна")) << texts().join(" | ").toStdString();
+    const std::pair<int, int> sizes[] = {{1200, 700}, {1000, 600}};
+    for (const auto& [width, height] : sizes) {
+        resize(width, height);
+        hover(reason);
+        screenshot(QString("settings-client-damaged-%1").arg(width));
+    }
+
+    click("Главная");
+    for (const auto& [width, height] : sizes) {
+        resize(width, height);
+        EXPECT_TRUE(appears("Повторить"));
+        EXPECT_TRUE(appears("Не удалось завершить операцию"));
+        screenshot(QString("home-client-damaged-%1").arg(width));
+    }
+    click("Повторить");
+    EXPECT_TRUE(rests_in(State::Ready));
+    EXPECT_TRUE(appears("Играть"));
+}
+
 TEST_F(Home, APollShowsItselfOnlyWhenItHasAPackToFetch) {
     install();
     const QString ready = game().game_status();
@@ -139,6 +191,37 @@ TEST_F(Home, APollShowsItselfOnlyWhenItHasAPackToFetch) {
     box.release();
     EXPECT_TRUE(rests_in(State::Ready));
     EXPECT_TRUE(game().game_status().startsWith("Сборка 1.0.1"));
+}
+
+TEST_F(Home, AScreenReaderHearsHowFarTheWorkHasGot) {
+    // Cut short and then held, the download of Java is resumed after a pause, and so is shown part done.
+    box.inject(sandbox::JavaVendor::storage_url, fault::Drop{1000}, 1);
+    box.inject(sandbox::JavaVendor::storage_url, fault::Stall{1});
+    begin_install();
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0 && game().game_progress() > 0; }));
+    const double shown = game().game_progress();
+    screenshot("home-progress");
+
+    // The bus is read as another program would read it, while this one goes on drawing and answering.
+    struct Heard {
+        QString name;
+        std::optional<AccessibleValue> value;
+    };
+    auto heard = std::async(std::launch::async, [] -> std::optional<Heard> {
+        AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+        std::optional<Node> bar;
+        const bool found = eventually([&] {
+            const auto window = bus.application(getpid());
+            return window && (bar = bus.find_role(*window, "progress bar")).has_value();
+        });
+        return found ? std::optional(Heard{bus.name(*bar), bus.value(*bar)}) : std::nullopt;
+    });
+    ASSERT_TRUE(wait_until([&] { return heard.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const auto bar = heard.get();
+    ASSERT_TRUE(bar) << "no progress bar on the bus";
+    EXPECT_EQ(bar->name, game().game_status());
+    EXPECT_EQ(bar->value, (AccessibleValue{shown, 0, 1}));
+    box.release();
 }
 
 TEST_F(Home, AFolderPickedDuringAPollWaitsItsTurn) {

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace support {
+
+/// One object of a program's accessibility tree.
+struct Node {
+    QString service;
+    QString path;
+};
+
+/// An object that offers an action, and the number of that action.
+struct Control {
+    Node node;
+    int action;
+};
+
+/// What a progress bar or a slider tells of its value.
+struct AccessibleValue {
+    double current = 0;
+    double minimum = 0;
+    double maximum = 0;
+
+    bool operator==(const AccessibleValue&) const = default;
+};
+
+/// The accessibility bus, seen as a screen reader sees it: every program's tree of objects, their names, roles, values
+/// and actions. Its calls block, so a program that reads its own tree calls from a thread other than its UI thread.
+class AccessibilityBus {
+public:
+    /// The bus that the session bus at that address names.
+    explicit AccessibilityBus(const std::string& session_bus);
+    ~AccessibilityBus();
+
+    /// The root of the tree of that process, once it has one.
+    std::optional<Node> application(pid_t pid);
+
+    /// The first object below `root` of that name that offers the action of that name ("Press", "Increase").
+    std::optional<Control> control(const Node& root, const QString& wanted, const QString& action);
+    /// The first object below `root` in that role, named as the toolkit names roles ("progress bar").
+    std::optional<Node> find_role(const Node& root, const QString& role);
+
+    void act(const Control& control);
+
+    QString name(const Node& node);
+    QString role(const Node& node);
+    /// None when the object offers no value.
+    std::optional<AccessibleValue> value(const Node& node);
+
+private:
+    QDBusMessage call(const Node& node, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {});
+    QVariant property(const Node& node, const QString& interface, const QString& name);
+    QStringList actions(const Node& node);
+    std::vector<Node> children(const Node& node);
+
+    QString connection_name_;
+    QDBusConnection bus_;
+};
+
+} // namespace support
