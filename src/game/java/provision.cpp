@@ -92,16 +92,20 @@ Result<Runtime> obtain_runtime(const profile::Store& store, const download::Down
     return unpack_managed(store, job.target, job.checksum.text, cancel);
 }
 
+/// Says what went wrong with the runtime. Only a failure of the network is worth checking the connection for; a full
+/// disk is told in the words, and with the kind, that it has everywhere else.
 Error explained(Error cause) {
-    if (cause.kind == ErrorKind::Cancelled)
+    if (cause.kind == ErrorKind::Cancelled || cause.kind == ErrorKind::NoSpace)
         return cause;
     // The cause is a sentence of its own; its full stop is the one that the wrapper puts after it.
     std::string_view reason = cause.message;
     if (reason.ends_with('.'))
         reason.remove_suffix(1);
-    return {ErrorKind::Java, fmt::format("Не удалось автоматически подготовить Java 21 ARM64: {}. Проверьте "
-                                         "подключение к интернету и повторите установку.",
-                                         reason)};
+    if (cause.kind == ErrorKind::Network)
+        return {ErrorKind::Java, fmt::format("Не удалось автоматически подготовить Java 21 ARM64: {}. Проверьте "
+                                             "подключение к интернету и повторите установку.",
+                                             reason)};
+    return {ErrorKind::Java, fmt::format("Не удалось автоматически подготовить Java 21 ARM64: {}.", reason)};
 }
 
 } // namespace

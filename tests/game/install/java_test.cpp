@@ -154,5 +154,17 @@ TEST_F(JavaTest, OnlyTheVendorsOwnReleasesAreDownloaded) {
     EXPECT_TRUE(fs::is_empty(manager.root() / "runtime"));
 }
 
+TEST_F(JavaTest, OnlyAFailureOfTheNetworkCallsForCheckingTheConnection) {
+    constexpr std::string_view advice = "Проверьте подключение к интернету и повторите установку.";
+    vendor.release(sandbox::make_tar_gz({{"readme", "no Java here"}}));
+    EXPECT_EQ(support::message_of(provide()),
+              "Не удалось автоматически подготовить Java 21 ARM64: В архиве не найдена Java 21 ARM64.");
+
+    box.inject(deployment::java_api_url, sandbox::fault::Status{503});
+    const auto offline = provide();
+    EXPECT_TRUE(failed(offline, ErrorKind::Java, "Не удалось автоматически подготовить Java 21 ARM64: "));
+    EXPECT_TRUE(support::message_of(offline).ends_with(advice)) << support::message_of(offline);
+}
+
 } // namespace
 } // namespace game::java
