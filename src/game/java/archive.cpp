@@ -162,7 +162,14 @@ Result<std::vector<fs::path>> unpack_entries(const fs::path& archive, const fs::
 
 /// The path with every link resolved, which must lie in `root` (canonical itself).
 Result<fs::path> resolve_inside(const fs::path& root, const fs::path& path) {
-    auto resolved = TRY(files::canonical_path(path));
+    std::error_code error;
+    auto resolved = fs::canonical(path, error);
+    // A link to nothing, through a file, or in a chain too long to follow leaves nothing that could be copied.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+        error == std::errc::too_many_symbolic_link_levels)
+        return invalid("Недопустимая ссылка Java 21.");
+    if (error)
+        return std::unexpected(error);
     if (!files::path_below(root, resolved))
         return invalid("Ссылка Java выходит за папку установки.");
     return resolved;

@@ -151,12 +151,18 @@ TEST_F(JavaArchiveTest, LinksAreRefusedAndNeverWrittenThrough) {
         many_files.push_back({fmt::format("lib/{}", i), "x"});
     for (int i = 0; i < 1000; ++i)
         many_files.push_back({fmt::format("man/{}", i), "../lib", Symlink});
+    // Longer than the system follows, though it ends in a file.
+    Entries long_chain{{"jdk/link-0", "x"}};
+    for (int i = 1; i <= 48; ++i)
+        long_chain.push_back({fmt::format("jdk/link-{}", i), fmt::format("link-{}", i - 1), Symlink});
     const std::tuple<Entries, ErrorKind, const char*> cases[] = {
         {{up, out}, ErrorKind::Invalid, "выходит за папку установки"},
         {{up, out, {"out/runtime/precious", "lost"}}, ErrorKind::Invalid, "Символьная ссылка"},
         {{{"file", "x"}, {"link", "file", Hardlink}}, ErrorKind::Invalid, "Необычный тип"},
-        {{{"jdk/link", "missing", Symlink}}, ErrorKind::Io, "No such file"},
-        {{{"jdk/a", "b", Symlink}, {"jdk/b", "a", Symlink}}, ErrorKind::Io, "symbolic links"},
+        {{{"jdk/link", "missing", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
+        {{{"jdk/a", "b", Symlink}, {"jdk/b", "a", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
+        {long_chain, ErrorKind::Invalid, "Недопустимая ссылка"},
+        {{{"jdk/file", "x"}, {"jdk/link", "file/x", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
         {{{"jdk/man/ja_JP/java.1", "ja"}, {"jdk/man/ja", "..", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
         {{{"jdk/a/b", "../c", Symlink}, {"jdk/c/d", "../a", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
         {many_copies, ErrorKind::Invalid, "Слишком большой архив"},
@@ -165,7 +171,8 @@ TEST_F(JavaArchiveTest, LinksAreRefusedAndNeverWrittenThrough) {
     for (const auto& [entries, kind, message] : cases) {
         auto shaped = sandbox::JavaVendor::jdk_entries();
         shaped.insert(shaped.end(), entries.begin(), entries.end());
-        EXPECT_TRUE(failed(extract(sandbox::make_tar_gz(shaped)), kind, message)) << message;
+        EXPECT_TRUE(failed(extract(sandbox::make_tar_gz(shaped)), kind, message))
+            << message << " " << entries.back().name;
     }
     EXPECT_EQ(read_file(folder / "runtime/runtime/precious"), "kept");
 }
