@@ -3,6 +3,7 @@
 #include "sandbox/archives.h"
 #include "sandbox/services/java_vendor.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace game::java {
@@ -45,6 +46,28 @@ void expect_same_tree(const fs::path& copy, const fs::path& original) {
     ASSERT_EQ(copied, names) << copy;
     for (const auto& name : names)
         expect_same_tree(copy / name, original / name);
+}
+
+/// Runs `work` on a thread of its own with a stack of `bytes`, as small as those that some systems give a thread.
+template <class Work>
+auto on_small_stack(std::size_t bytes, Work work) {
+    struct Run {
+        Work& work;
+        std::optional<std::invoke_result_t<Work&>> result;
+    } run{work, std::nullopt};
+    const auto body = [](void* argument) -> void* {
+        auto& run = *static_cast<Run*>(argument);
+        run.result.emplace(run.work());
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_t thread;
+    if (::pthread_attr_init(&attributes) != 0 || ::pthread_attr_setstacksize(&attributes, bytes) != 0 ||
+        ::pthread_create(&thread, &attributes, body, &run) != 0)
+        throw std::runtime_error("cannot start a thread with a small stack");
+    ::pthread_attr_destroy(&attributes);
+    ::pthread_join(thread, nullptr);
+    return std::move(run.result).value();
 }
 
 class JavaArchiveTest : public testing::Test {
@@ -175,6 +198,22 @@ TEST_F(JavaArchiveTest, LinksAreRefusedAndNeverWrittenThrough) {
             << message << " " << entries.back().name;
     }
     EXPECT_EQ(read_file(folder / "runtime/runtime/precious"), "kept");
+}
+
+TEST_F(JavaArchiveTest, ADeepChainOfFolderLinksIsRefusedOnASmallStack) {
+    // Each folder links to the next, so that the copy of the first link is as deep as the chain: deeper than a plan
+    // that went down the stack for each folder could go on a stack as small as a secondary thread's.
+    constexpr int folders = 505;
+    Entries chain;
+    for (int i = 0; i < folders; ++i) {
+        chain.push_back({fmt::format("jdk/d/{}/", i)});
+        if (i + 1 < folders)
+            chain.push_back({fmt::format("jdk/d/{}/n", i), fmt::format("../{}", i + 1), Symlink});
+    }
+    const auto archive = sandbox::make_tar_gz(chain);
+    ASSERT_LT(archive.size(), 16U << 10);
+    const auto listed = on_small_stack(256 << 10, [&] { return extract(archive); });
+    EXPECT_TRUE(failed(listed, ErrorKind::Invalid, "много файлов"));
 }
 
 TEST_F(JavaArchiveTest, ACutArchiveIsAnError) {
