@@ -35,4 +35,9 @@ Result<Runtime> verify_managed(const profile::Store& store, const ManagedRuntime
 Result<Runtime> unpack_managed(const profile::Store& store, const fs::path& package, const std::string& package_sha256,
                                const Cancel& cancel);
 
+/// Removes the runtime folders, unfinished ones included, that the receipt does not name, and nothing else. While a
+/// game started from the client folder runs, it may be running any of them, so all are kept until a later call. The
+/// caller holds the install lock.
+void remove_unused_runtimes(const profile::Store& store);
+
 } // namespace game::java

@@ -118,6 +118,7 @@ Result<Runtime> install_managed(const profile::Store& store, const download::Dow
     if (!runtime)
         return std::unexpected(explained(std::move(runtime).error()));
     TRY(persist(store, *runtime));
+    remove_unused_runtimes(store);
     return runtime;
 }
 

@@ -3,7 +3,10 @@
 #include "game/java/managed.h"
 #include "game/java/provision.h"
 #include "game/java/selection.h"
+#include "game/process/identity.h"
 #include "sandbox/archives.h"
+
+#include <unistd.h>
 
 namespace game::java {
 namespace {
@@ -24,6 +27,19 @@ protected:
     }
 
     fs::path found(Search search) { return must(find(manager, search, cancel)).value().java; }
+
+    /// The runtime's own folder, below "runtime".
+    fs::path folder_of(const Runtime& runtime) const {
+        return *runtime.java.lexically_relative(manager.root() / "runtime").begin();
+    }
+
+    /// The names in "runtime".
+    std::set<fs::path> in_runtimes() const {
+        std::set<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(manager.root() / "runtime"))
+            names.insert(entry.path().filename());
+        return names;
+    }
     Result<Runtime> provide() { return install_managed(manager, manager.downloader(), cancel, progress); }
 };
 
@@ -74,6 +90,43 @@ TEST_F(JavaTest, ATamperedRuntimeIsNeverRunAndIsRestoredWithoutTheNetwork) {
     EXPECT_THAT(titles(), ElementsAre("Восстановление Java 21 ARM64"));
     EXPECT_THAT(box.requests(), IsEmpty());
     EXPECT_THAT(diagnostics(), HasSubstr("java.managed.unavailable"));
+}
+
+TEST_F(JavaTest, ARestoredRuntimeReplacesTheOldOneOnceNoGameCanBeRunningIt) {
+    const auto first = must(provide());
+    const auto runtimes = manager.root() / "runtime";
+    // Neither a link nor a name of another shape is a runtime's folder, and what they hold is not the launcher's.
+    const fs::path lookalike = "temurin21-0123456789abcdef-0123456789abcdef";
+    fs::create_directories(box.state() / "elsewhere/jdk");
+    fs::create_directory_symlink(box.state() / "elsewhere", runtimes / lookalike);
+    write_file(runtimes / "temurin21-mine/notes.txt", "mine");
+    write_file(runtimes / "notes.txt", "mine");
+    // Left by an unpack that was cut short, of a package that the receipt no longer names.
+    const fs::path unfinished = "temurin21-fedcba9876543210-0123456789abcdef.staging";
+    write_file(runtimes / unfinished / "jdk/release", "partial");
+    const std::set<fs::path> others{"selected.json", lookalike, "temurin21-mine", "notes.txt"};
+
+    const auto marker = must(process::marker_path(manager.root()));
+    must(process::write_marker(marker, ::getpid()));
+    write_file(first.java, "changed");
+    const auto second = must(provide());
+    ASSERT_NE(folder_of(second), folder_of(first));
+    EXPECT_TRUE(fs::exists(runtimes / folder_of(first)));
+    EXPECT_TRUE(fs::exists(runtimes / unfinished));
+
+    fs::remove(marker);
+    EXPECT_EQ(must(provide()).java, second.java);
+    auto expected = others;
+    expected.insert(folder_of(second));
+    EXPECT_EQ(in_runtimes(), expected);
+
+    write_file(second.java, "changed");
+    const auto third = must(provide());
+    expected.erase(folder_of(second));
+    expected.insert(folder_of(third));
+    EXPECT_EQ(in_runtimes(), expected);
+    EXPECT_TRUE(fs::exists(box.state() / "elsewhere/jdk"));
+    EXPECT_EQ(read_file(runtimes / "temurin21-mine/notes.txt"), "mine");
 }
 
 TEST_F(JavaTest, EveryCopyOfTheVendorsLinksIsCheckedAndRestoredWithoutTheNetwork) {
