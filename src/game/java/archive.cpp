@@ -59,7 +59,7 @@ std::string trimmed_name(const TarEntry& entry) {
 }
 
 /// Calls `visit(entry, name, reader)` for every entry but the archive's own root folder, which takes room all the same.
-Result<void> for_each_entry(const fs::path& archive, const Cancel& cancel, Room& room, auto visit) {
+Result<void> for_each_entry(const base::Descriptor& archive, const Cancel& cancel, Room& room, auto visit) {
     auto reader = TRY(TarReader::open(archive));
     while (true) {
         TRY(cancel.check());
@@ -87,7 +87,7 @@ Result<void> validate_link(const TarEntry& link, const fs::path& name) {
 }
 
 /// Returns the room that the archive leaves.
-Result<Room> check_entries(const fs::path& archive, const Cancel& cancel) {
+Result<Room> check_entries(const base::Descriptor& archive, const Cancel& cancel) {
     Room room;
     TRY(for_each_entry(archive, cancel, room,
                        [&](const TarEntry& entry, const std::string& name, auto&) -> Result<void> {
@@ -146,7 +146,8 @@ Result<void> unpack_entry(const TarEntry& entry, TarReader& reader, const fs::pa
 }
 
 /// Returns the names of the symbolic links that it made.
-Result<std::vector<fs::path>> unpack_entries(const fs::path& archive, const fs::path& staging, const Cancel& cancel) {
+Result<std::vector<fs::path>> unpack_entries(const base::Descriptor& archive, const fs::path& staging,
+                                             const Cancel& cancel) {
     // The first pass has judged the very same entries.
     Room room;
     std::vector<fs::path> links;
@@ -335,7 +336,7 @@ Result<void> replace_links(const std::vector<fs::path>& links, const fs::path& s
 
 } // namespace
 
-Result<std::vector<profile::ManagedFile>> extract_archive(const fs::path& archive, const fs::path& staging,
+Result<std::vector<profile::ManagedFile>> extract_archive(const base::Descriptor& archive, const fs::path& staging,
                                                           const Cancel& cancel) {
     const Room room = TRY(check_entries(archive, cancel));
     const auto links = TRY(unpack_entries(archive, staging, cancel));

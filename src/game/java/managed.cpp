@@ -82,7 +82,8 @@ Result<std::string> find_executable(const fs::path& unpacked) {
 }
 
 Result<Runtime> unpack_through(const fs::path& staging, const fs::path& folder, const profile::Store& store,
-                               const fs::path& package, const std::string& package_sha256, const Cancel& cancel) {
+                               const base::Descriptor& package, const std::string& package_sha256,
+                               const Cancel& cancel) {
     auto inventory = TRY(extract_archive(package, staging, cancel));
     const auto executable = TRY(find_executable(staging));
     auto runtime = TRY(check_candidate(store, "private-staging", staging / executable, cancel));
@@ -125,8 +126,8 @@ Result<Runtime> verify_managed(const profile::Store& store, const ManagedRuntime
     return runtime;
 }
 
-Result<Runtime> unpack_managed(const profile::Store& store, const fs::path& package, const std::string& package_sha256,
-                               const Cancel& cancel) {
+Result<Runtime> unpack_managed(const profile::Store& store, const base::Descriptor& package,
+                               const std::string& package_sha256, const Cancel& cancel) {
     const auto runtimes = TRY(files::safe_join(store.root(), runtimes_folder));
     const auto nonce = TRY(files::nonce());
     const auto folder = runtimes / (folder_stem(package_sha256) + nonce);

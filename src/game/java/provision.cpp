@@ -62,18 +62,24 @@ Result<download::Job> ask_vendor(const profile::Store& store, const download::Do
     return invalid("Adoptium не вернул JDK 21 для macOS ARM64.");
 }
 
+/// The cached package, open, when it is there and has the digest `sha256`.
+Result<std::optional<base::Descriptor>> verified_cache(const profile::Store& store, const std::string& sha256,
+                                                       const Cancel& cancel) {
+    const auto package = TRY(cached_package(store, sha256));
+    return download::Checksum::sha256(sha256).open_verified(package, cancel);
+}
+
 Result<std::optional<Runtime>> restore_runtime(const profile::Store& store, const Cancel& cancel,
                                                const download::ProgressCallback& progress) {
     const auto receipt = read_managed_receipt(store);
     if (!receipt)
         return std::nullopt;
     const auto sha256 = receipt->runtime.package_sha256.value_or("");
-    const auto package = TRY(cached_package(store, sha256));
-    const bool intact = TRY(download::Checksum::sha256(sha256).verify(package, cancel));
-    if (!intact)
+    const auto package = TRY(verified_cache(store, sha256, cancel));
+    if (!package)
         return std::nullopt;
     progress({.title = "Восстановление Java 21 ARM64"});
-    return TRY(unpack_managed(store, package, sha256, cancel));
+    return TRY(unpack_managed(store, *package, sha256, cancel));
 }
 
 Result<Runtime> obtain_runtime(const profile::Store& store, const download::Downloader& downloader,
@@ -89,7 +95,11 @@ Result<Runtime> obtain_runtime(const profile::Store& store, const download::Down
     TRY(downloader.batch({job}, title, cancel, progress));
 
     progress({.title = "Распаковка Java 21 ARM64"});
-    return unpack_managed(store, job.target, job.checksum.text, cancel);
+    // Checked again through the descriptor that is unpacked, since the downloader checked the file by its path.
+    const auto package = TRY(job.checksum.open_verified(job.target, cancel));
+    if (!package)
+        return fail(ErrorKind::Integrity, "Контрольная сумма файла не совпала: {}", job.target.filename().string());
+    return unpack_managed(store, *package, job.checksum.text, cancel);
 }
 
 /// Says what went wrong with the runtime. Only a failure of the network is worth checking the connection for; a full

@@ -76,7 +76,7 @@ protected:
         fs::remove_all(staging);
         fs::create_directories(staging);
         write_file(folder / "jdk.tar.gz", archive);
-        return extract_archive(folder / "jdk.tar.gz", staging, {});
+        return extract_archive(base::Descriptor::open(folder / "jdk.tar.gz", O_RDONLY).value(), staging, {});
     }
 
     support::TempDir folder;

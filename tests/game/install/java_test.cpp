@@ -129,6 +129,26 @@ TEST_F(JavaTest, ARestoredRuntimeReplacesTheOldOneOnceNoGameCanBeRunningIt) {
     EXPECT_EQ(read_file(runtimes / "temurin21-mine/notes.txt"), "mine");
 }
 
+TEST_F(JavaTest, WhatIsUnpackedIsThePackageThatWasChecked) {
+    must(provide());
+    const std::string sha256 = read_managed_receipt(manager).value().runtime.package_sha256.value();
+    const auto cached = manager.root() / fmt::format("cache/temurin21-{}.tar.gz", sha256);
+    const auto package = must(download::Checksum::sha256(sha256).open_verified(cached, cancel)).value();
+
+    // Another archive takes the place of the checked one, with a Java that leaves a trace if it ever runs.
+    auto entries = sandbox::JavaVendor::jdk_entries();
+    for (auto& entry : entries)
+        if (entry.name.ends_with("/bin/java"))
+            entry.content = fmt::format("#!/bin/sh\n: > '{}'\n", (box.state() / "ran").string());
+    write_file(box.state() / "other.tar.gz", sandbox::make_tar_gz(entries));
+    fs::rename(box.state() / "other.tar.gz", cached);
+
+    const auto runtime = must(unpack_managed(manager, package, sha256, cancel));
+    EXPECT_FALSE(fs::exists(box.state() / "ran"));
+    EXPECT_EQ(read_file(runtime.java), sandbox::JavaVendor::java_script());
+    EXPECT_TRUE(succeeded(verify_managed(manager, read_managed_receipt(manager).value(), cancel)));
+}
+
 TEST_F(JavaTest, EveryCopyOfTheVendorsLinksIsCheckedAndRestoredWithoutTheNetwork) {
     const auto jdk = [&] {
         const auto receipt = read_managed_receipt(manager).value();
