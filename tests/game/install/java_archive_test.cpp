@@ -210,8 +210,12 @@ TEST_F(JavaArchiveTest, ADeepChainOfFolderLinksIsRefusedOnASmallStack) {
         if (i + 1 < folders)
             chain.push_back({fmt::format("jdk/d/{}/n", i), fmt::format("../{}", i + 1), Symlink});
     }
-    const auto archive = sandbox::make_tar_gz(chain);
-    ASSERT_LT(archive.size(), 16U << 10);
+    // The archive leaves room for the deepest copy, that of the first link, but not for the next one as well, so that
+    // the refusal comes soon after it.
+    constexpr std::size_t room_left = 600;
+    Entries padded(100'000 - chain.size() - room_left, {"./"});
+    padded.insert(padded.end(), chain.begin(), chain.end());
+    const auto archive = sandbox::make_tar_gz(padded);
     const auto listed = on_small_stack(256 << 10, [&] { return extract(archive); });
     EXPECT_TRUE(failed(listed, ErrorKind::Invalid, "много файлов"));
 }
