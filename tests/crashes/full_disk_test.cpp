@@ -41,8 +41,15 @@ void PrintTo(const Row& row, std::ostream* out) {
 }
 
 const Row rows[] = {
+    // Whether the write of the archive or the free-space check before its next attempt meets the full disk first
+    // is a matter of timing.
     {"JavaArchiveInFlight", Road::FirstInstall, Stalled{java_archive, 64}, Fill::Blocks},
-    {"JavaBeingUnpacked", Road::FirstInstall, Appears{"runtime", "temurin21-"}, Fill::Blocks, full_disk_files},
+    // The line that the player is shown of Java is the full disk's own, with no advice about the network after it.
+    {"JavaBeingUnpacked", Road::FirstInstall, Appears{"runtime", "temurin21-"}, Fill::Blocks,
+     "install failed: Ошибка файлов: No space left on device\n"},
+    {"JavaArchiveToADiskThatIsFull", Road::FirstInstall,
+     Stalled{[](const World&) { return std::string(deployment::java_api_url); }}, Fill::Blocks,
+     "install failed: Недостаточно свободного места. Требуется ещё не менее"},
     {"InstallStartedOnAFullDisk", Road::FirstInstall, Outset{}, Fill::Blocks, full_disk_check},
     {"ClientJarInFlight", Road::FirstInstall,
      StalledInto{{client_jar, 64},

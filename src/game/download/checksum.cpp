@@ -12,14 +12,20 @@ Result<void> Checksum::validate() const {
 }
 
 Result<bool> Checksum::verify(const fs::path& path, const Cancel& cancel) const {
+    return TRY(open_verified(path, cancel)).has_value();
+}
+
+Result<std::optional<base::Descriptor>> Checksum::open_verified(const fs::path& path, const Cancel& cancel) const {
     TRY(validate());
-    const auto file = files::open_for_reading(path);
+    auto file = files::open_for_reading(path);
     if (!file && file.error() == std::errc::no_such_file_or_directory)
-        return false;
+        return std::nullopt;
     if (!file)
         return std::unexpected(file.error());
     const std::string actual = TRY(files::digest(*file, algorithm, cancel));
-    return base::text::equal_ignoring_ascii_case(actual, text);
+    if (!base::text::equal_ignoring_ascii_case(actual, text))
+        return std::nullopt;
+    return std::move(*file);
 }
 
 Result<bool> existing_matches(const fs::path& path, std::optional<std::uint64_t> size, const Checksum& checksum,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/descriptor.h"
 #include "base/digest.h"
 #include "game/cancel.h"
 
@@ -20,6 +21,10 @@ struct Checksum {
 
     /// Whether the file exists and has this digest.
     Result<bool> verify(const fs::path& path, const Cancel& cancel) const;
+
+    /// The file, open for reading, when it exists and has this digest; none otherwise. What is read through it later
+    /// is what was checked, whatever takes the place of its path meanwhile.
+    Result<std::optional<base::Descriptor>> open_verified(const fs::path& path, const Cancel& cancel) const;
 
     bool operator==(const Checksum&) const = default;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 #include <sys/stat.h>
@@ -58,7 +59,7 @@ std::string trimmed_name(const TarEntry& entry) {
 }
 
 /// Calls `visit(entry, name, reader)` for every entry but the archive's own root folder, which takes room all the same.
-Result<void> for_each_entry(const fs::path& archive, const Cancel& cancel, Room& room, auto visit) {
+Result<void> for_each_entry(const base::Descriptor& archive, const Cancel& cancel, Room& room, auto visit) {
     auto reader = TRY(TarReader::open(archive));
     while (true) {
         TRY(cancel.check());
@@ -86,7 +87,7 @@ Result<void> validate_link(const TarEntry& link, const fs::path& name) {
 }
 
 /// Returns the room that the archive leaves.
-Result<Room> check_entries(const fs::path& archive, const Cancel& cancel) {
+Result<Room> check_entries(const base::Descriptor& archive, const Cancel& cancel) {
     Room room;
     TRY(for_each_entry(archive, cancel, room,
                        [&](const TarEntry& entry, const std::string& name, auto&) -> Result<void> {
@@ -145,7 +146,8 @@ Result<void> unpack_entry(const TarEntry& entry, TarReader& reader, const fs::pa
 }
 
 /// Returns the names of the symbolic links that it made.
-Result<std::vector<fs::path>> unpack_entries(const fs::path& archive, const fs::path& staging, const Cancel& cancel) {
+Result<std::vector<fs::path>> unpack_entries(const base::Descriptor& archive, const fs::path& staging,
+                                             const Cancel& cancel) {
     // The first pass has judged the very same entries.
     Room room;
     std::vector<fs::path> links;
@@ -162,7 +164,14 @@ Result<std::vector<fs::path>> unpack_entries(const fs::path& archive, const fs::
 
 /// The path with every link resolved, which must lie in `root` (canonical itself).
 Result<fs::path> resolve_inside(const fs::path& root, const fs::path& path) {
-    auto resolved = TRY(files::canonical_path(path));
+    std::error_code error;
+    auto resolved = fs::canonical(path, error);
+    // A link to nothing, through a file, or in a chain too long to follow leaves nothing that could be copied.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+        error == std::errc::too_many_symbolic_link_levels)
+        return invalid("Недопустимая ссылка Java 21.");
+    if (error)
+        return std::unexpected(error);
     if (!files::path_below(root, resolved))
         return invalid("Ссылка Java выходит за папку установки.");
     return resolved;
@@ -177,14 +186,24 @@ Result<void> verify_links(const std::vector<fs::path>& links, const fs::path& st
     return {};
 }
 
-/// What takes the place of a link: a copy of the file or the folder to which it resolves.
+/// What takes the place of a link: a copy of the file or the folder to which it resolves, flat, so that neither
+/// planning nor writing it goes deeper into the stack however deep the copy is.
 struct Copy {
-    /// With every link resolved, so that reading it follows none.
-    fs::path source;
-    /// For a folder: what it holds, each by name.
-    std::optional<std::vector<std::pair<std::string, Copy>>> entries;
-    /// For a file.
-    mode_t permissions = 0;
+    /// The index of the copy itself, which is in no folder of the copy.
+    static constexpr std::size_t top = std::numeric_limits<std::size_t>::max();
+
+    struct Item {
+        /// With every link resolved, so that reading it follows none.
+        fs::path source;
+        /// The index of the folder that holds it, and its name there. A deep copy has long paths, which are not kept.
+        std::size_t folder = top;
+        std::string name;
+        /// For a file; none for a folder.
+        std::optional<mode_t> permissions;
+    };
+
+    /// Each folder before what it holds.
+    std::vector<Item> items;
 };
 
 /// Plans every copy before the first is written, so that the limits hold before anything is written.
@@ -195,55 +214,95 @@ public:
 
     /// `name` is where the copy goes, relative to the root: a link inside a folder that is copied is copied alike.
     Result<Copy> plan(const fs::path& source, const fs::path& name) {
-        TRY(cancel_.check());
-        // The runtime's files are checked later by these names, as those of an archive are.
-        TRY(files::relative_path(name.string()));
-        struct stat status {};
-        if (::lstat(source.c_str(), &status) != 0)
-            return base::last_error();
-        if (S_ISREG(status.st_mode)) {
-            TRY(room_.take_bytes(static_cast<std::uint64_t>(status.st_size)));
-            return Copy{.source = source, .permissions = static_cast<mode_t>(status.st_mode & most_permissions)};
-        }
-        if (!S_ISDIR(status.st_mode))
-            return invalid("Необычный тип файла в управляемой папке.");
-        // A folder met again inside its own copy would make the copy endless.
-        if (std::ranges::find(open_folders_, source) != open_folders_.end())
-            return invalid("Недопустимая ссылка Java 21.");
-
-        open_folders_.push_back(source);
-        Copy copy{.source = source, .entries = std::vector<std::pair<std::string, Copy>>()};
-        for (const auto& entry : TRY(files::list_folder(source))) {
+        Copy copy;
+        std::vector<OpenFolder> open;
+        TRY(take({.source = source}, name.string(), copy, open));
+        while (!open.empty()) {
+            OpenFolder& folder = open.back();
+            if (folder.next == folder.entries.size()) {
+                open.pop_back();
+                continue;
+            }
+            const fs::path entry = std::move(folder.entries[folder.next++]);
+            auto filename = entry.filename().string();
+            auto inner_name = fmt::format("{}/{}", folder.name, filename);
+            const std::size_t index = folder.index;
             TRY(room_.take_entry());
-            const auto resolved = TRY(resolve_inside(root_, entry));
-            auto inner = TRY(plan(resolved, name / entry.filename()));
-            copy.entries->emplace_back(entry.filename().string(), std::move(inner));
+            auto resolved = TRY(resolve_inside(root_, entry));
+            TRY(take({.source = std::move(resolved), .folder = index, .name = std::move(filename)},
+                     std::move(inner_name), copy, open));
         }
-        open_folders_.pop_back();
         return copy;
     }
 
 private:
+    /// A folder of the copy whose entries are still being planned.
+    struct OpenFolder {
+        /// Its identity on the disk.
+        std::pair<dev_t, ino_t> identity;
+        std::size_t index;
+        /// Relative to the root.
+        std::string name;
+        std::vector<fs::path> entries;
+        std::size_t next = 0;
+    };
+
+    /// Adds `item`, whose name relative to the root is `name`, to the copy, and opens it when it is a folder.
+    Result<void> take(Copy::Item item, std::string name, Copy& copy, std::vector<OpenFolder>& open) {
+        TRY(cancel_.check());
+        // The runtime's files are checked later by these names, as those of an archive are.
+        TRY(files::relative_path(name));
+        struct stat status {};
+        if (::lstat(item.source.c_str(), &status) != 0)
+            return base::last_error();
+        if (S_ISREG(status.st_mode)) {
+            TRY(room_.take_bytes(static_cast<std::uint64_t>(status.st_size)));
+            item.permissions = static_cast<mode_t>(status.st_mode & most_permissions);
+            copy.items.push_back(std::move(item));
+            return {};
+        }
+        if (!S_ISDIR(status.st_mode))
+            return invalid("Необычный тип файла в управляемой папке.");
+        // A folder met again inside its own copy would make the copy endless.
+        const std::pair identity{status.st_dev, status.st_ino};
+        if (std::ranges::find(open, identity, &OpenFolder::identity) != open.end())
+            return invalid("Недопустимая ссылка Java 21.");
+        auto entries = TRY(files::list_folder(item.source));
+        copy.items.push_back(std::move(item));
+        open.push_back({.identity = identity,
+                        .index = copy.items.size() - 1,
+                        .name = std::move(name),
+                        .entries = std::move(entries)});
+        return {};
+    }
+
     fs::path root_;
     Room room_;
     const Cancel& cancel_;
-    std::vector<fs::path> open_folders_;
 };
 
 /// Writes `copy` to `destination`, which must not exist.
 Result<void> write_copy(const Copy& copy, const fs::path& destination, const Cancel& cancel) {
-    if (copy.entries) {
-        TRY(files::create_owned_folder(destination));
-        for (const auto& [name, entry] : *copy.entries)
-            TRY(write_copy(entry, destination / name, cancel));
-        return {};
+    // The folders from the top of the copy down to the one that the next item goes into, by index.
+    std::vector<std::pair<std::size_t, fs::path>> folders;
+    for (std::size_t index = 0; index < copy.items.size(); ++index) {
+        const auto& item = copy.items[index];
+        while (!folders.empty() && folders.back().first != item.folder)
+            folders.pop_back();
+        const fs::path target = folders.empty() ? destination : folders.back().second / item.name;
+        if (!item.permissions) {
+            TRY(files::create_owned_folder(target));
+            folders.emplace_back(index, target);
+            continue;
+        }
+        const auto input = TRY(files::open_for_reading(item.source));
+        const auto output = TRY(base::Descriptor::open(target, O_WRONLY | O_CREAT | O_EXCL, *item.permissions));
+        TRY(files::read_blocks(input, cancel, [&](std::string_view block) -> Result<void> {
+            TRY(output.write_all(block));
+            return {};
+        }));
     }
-    const auto input = TRY(files::open_for_reading(copy.source));
-    const auto output = TRY(base::Descriptor::open(destination, O_WRONLY | O_CREAT | O_EXCL, copy.permissions));
-    return files::read_blocks(input, cancel, [&](std::string_view block) -> Result<void> {
-        TRY(output.write_all(block));
-        return {};
-    });
+    return {};
 }
 
 /// Writes the copy beside the link and then moves it into the link's place, so that it is never written through.
@@ -277,7 +336,7 @@ Result<void> replace_links(const std::vector<fs::path>& links, const fs::path& s
 
 } // namespace
 
-Result<std::vector<profile::ManagedFile>> extract_archive(const fs::path& archive, const fs::path& staging,
+Result<std::vector<profile::ManagedFile>> extract_archive(const base::Descriptor& archive, const fs::path& staging,
                                                           const Cancel& cancel) {
     const Room room = TRY(check_entries(archive, cancel));
     const auto links = TRY(unpack_entries(archive, staging, cancel));

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "game/files.h"
 #include "game/java/archive.h"
+#include "game/process/identity.h"
 #include "game/profile/inventory.h"
 
 #include <algorithm>
@@ -15,10 +16,23 @@ constexpr std::string_view runtimes_folder = "runtime";
 constexpr std::string_view receipt_file = "runtime/selected.json";
 constexpr std::string_view folder_prefix = "temurin21-";
 constexpr std::string_view executable_suffix = "/Contents/Home/bin/java";
+constexpr std::string_view staging_suffix = ".staging";
 
 /// The name of a runtime's folder without the nonce that ends it.
 std::string folder_stem(std::string_view package_sha256) {
     return fmt::format("{}{}-", folder_prefix, package_sha256.substr(0, 16));
+}
+
+/// Whether `name` is that of a runtime's folder, finished or still being unpacked: the prefix, 16 digits of the
+/// package's digest, a dash and the nonce.
+bool is_runtime_folder(std::string_view name) {
+    if (name.ends_with(staging_suffix))
+        name.remove_suffix(staging_suffix.size());
+    if (!name.starts_with(folder_prefix))
+        return false;
+    name.remove_prefix(folder_prefix.size());
+    return name.size() == 33 && base::text::is_hex(name.substr(0, 16), 16) && name[16] == '-' &&
+           base::text::is_hex(name.substr(17), 16);
 }
 
 /// A path that reaches the folder through a link counts too.
@@ -68,7 +82,8 @@ Result<std::string> find_executable(const fs::path& unpacked) {
 }
 
 Result<Runtime> unpack_through(const fs::path& staging, const fs::path& folder, const profile::Store& store,
-                               const fs::path& package, const std::string& package_sha256, const Cancel& cancel) {
+                               const base::Descriptor& package, const std::string& package_sha256,
+                               const Cancel& cancel) {
     auto inventory = TRY(extract_archive(package, staging, cancel));
     const auto executable = TRY(find_executable(staging));
     auto runtime = TRY(check_candidate(store, "private-staging", staging / executable, cancel));
@@ -111,12 +126,12 @@ Result<Runtime> verify_managed(const profile::Store& store, const ManagedRuntime
     return runtime;
 }
 
-Result<Runtime> unpack_managed(const profile::Store& store, const fs::path& package, const std::string& package_sha256,
-                               const Cancel& cancel) {
+Result<Runtime> unpack_managed(const profile::Store& store, const base::Descriptor& package,
+                               const std::string& package_sha256, const Cancel& cancel) {
     const auto runtimes = TRY(files::safe_join(store.root(), runtimes_folder));
     const auto nonce = TRY(files::nonce());
     const auto folder = runtimes / (folder_stem(package_sha256) + nonce);
-    const fs::path staging = folder.string() + ".staging";
+    const fs::path staging = folder.string() + std::string(staging_suffix);
     TRY(files::create_folders(runtimes));
     TRY(files::create_owned_folder(staging));
 
@@ -126,6 +141,29 @@ Result<Runtime> unpack_managed(const profile::Store& store, const fs::path& pack
         std::ignore = files::remove_tree(folder);
     }
     return runtime;
+}
+
+void remove_unused_runtimes(const profile::Store& store) {
+    const auto receipt = read_managed_receipt(store);
+    if (!receipt)
+        return;
+    const auto named = managed_paths(store, receipt->runtime);
+    if (!named)
+        return;
+    // A game holds the install lock, so none should run now; one that let go of it may still be using a runtime.
+    if (const auto running = process::attached(store.root()); !running || *running)
+        return;
+    const auto runtimes = files::list_folder(named->folder.parent_path());
+    if (!runtimes)
+        return;
+    for (const auto& entry : *runtimes) {
+        const auto name = entry.filename().string();
+        if (entry.filename() == named->folder.filename() || !is_runtime_folder(name))
+            continue;
+        // A link of that name is not a folder of ours, whatever it leads to.
+        if (const auto found = files::link_metadata(entry); found && *found && (*found)->is_folder())
+            std::ignore = files::remove_tree(entry);
+    }
 }
 
 } // namespace game::java

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/descriptor.h"
 #include "game/java/runtime.h"
 
 /// The runtime that the launcher unpacks into the client folder when the system has none.
@@ -31,8 +32,14 @@ bool is_managed_candidate(const profile::Store& store, const fs::path& java);
 /// Checks every file of the runtime against the receipt, and only then probes it.
 Result<Runtime> verify_managed(const profile::Store& store, const ManagedRuntime& receipt, const Cancel& cancel);
 
-/// Unpacks a verified package into a new folder and makes it the managed runtime. A failure leaves nothing behind.
-Result<Runtime> unpack_managed(const profile::Store& store, const fs::path& package, const std::string& package_sha256,
-                               const Cancel& cancel);
+/// Unpacks a package into a new folder and makes it the managed runtime. `package` is open on bytes that have been
+/// found to have the digest `package_sha256`; they are read through it alone. A failure leaves nothing behind.
+Result<Runtime> unpack_managed(const profile::Store& store, const base::Descriptor& package,
+                               const std::string& package_sha256, const Cancel& cancel);
+
+/// Removes the runtime folders, unfinished ones included, that the receipt does not name, and nothing else. While a
+/// game started from the client folder runs, it may be running any of them, so all are kept until a later call. The
+/// caller holds the install lock.
+void remove_unused_runtimes(const profile::Store& store);
 
 } // namespace game::java

@@ -62,18 +62,24 @@ Result<download::Job> ask_vendor(const profile::Store& store, const download::Do
     return invalid("Adoptium не вернул JDK 21 для macOS ARM64.");
 }
 
+/// The cached package, open, when it is there and has the digest `sha256`.
+Result<std::optional<base::Descriptor>> verified_cache(const profile::Store& store, const std::string& sha256,
+                                                       const Cancel& cancel) {
+    const auto package = TRY(cached_package(store, sha256));
+    return download::Checksum::sha256(sha256).open_verified(package, cancel);
+}
+
 Result<std::optional<Runtime>> restore_runtime(const profile::Store& store, const Cancel& cancel,
                                                const download::ProgressCallback& progress) {
     const auto receipt = read_managed_receipt(store);
     if (!receipt)
         return std::nullopt;
     const auto sha256 = receipt->runtime.package_sha256.value_or("");
-    const auto package = TRY(cached_package(store, sha256));
-    const bool intact = TRY(download::Checksum::sha256(sha256).verify(package, cancel));
-    if (!intact)
+    const auto package = TRY(verified_cache(store, sha256, cancel));
+    if (!package)
         return std::nullopt;
     progress({.title = "Восстановление Java 21 ARM64"});
-    return TRY(unpack_managed(store, package, sha256, cancel));
+    return TRY(unpack_managed(store, *package, sha256, cancel));
 }
 
 Result<Runtime> obtain_runtime(const profile::Store& store, const download::Downloader& downloader,
@@ -89,19 +95,27 @@ Result<Runtime> obtain_runtime(const profile::Store& store, const download::Down
     TRY(downloader.batch({job}, title, cancel, progress));
 
     progress({.title = "Распаковка Java 21 ARM64"});
-    return unpack_managed(store, job.target, job.checksum.text, cancel);
+    // Checked again through the descriptor that is unpacked, since the downloader checked the file by its path.
+    const auto package = TRY(job.checksum.open_verified(job.target, cancel));
+    if (!package)
+        return fail(ErrorKind::Integrity, "Контрольная сумма файла не совпала: {}", job.target.filename().string());
+    return unpack_managed(store, *package, job.checksum.text, cancel);
 }
 
+/// Says what went wrong with the runtime. Only a failure of the network is worth checking the connection for; a full
+/// disk is told in the words, and with the kind, that it has everywhere else.
 Error explained(Error cause) {
-    if (cause.kind == ErrorKind::Cancelled)
+    if (cause.kind == ErrorKind::Cancelled || cause.kind == ErrorKind::NoSpace)
         return cause;
     // The cause is a sentence of its own; its full stop is the one that the wrapper puts after it.
     std::string_view reason = cause.message;
     if (reason.ends_with('.'))
         reason.remove_suffix(1);
-    return {ErrorKind::Java, fmt::format("Не удалось автоматически подготовить Java 21 ARM64: {}. Проверьте "
-                                         "подключение к интернету и повторите установку.",
-                                         reason)};
+    if (cause.kind == ErrorKind::Network)
+        return {ErrorKind::Java, fmt::format("Не удалось автоматически подготовить Java 21 ARM64: {}. Проверьте "
+                                             "подключение к интернету и повторите установку.",
+                                             reason)};
+    return {ErrorKind::Java, fmt::format("Не удалось автоматически подготовить Java 21 ARM64: {}.", reason)};
 }
 
 } // namespace
@@ -114,6 +128,7 @@ Result<Runtime> install_managed(const profile::Store& store, const download::Dow
     if (!runtime)
         return std::unexpected(explained(std::move(runtime).error()));
     TRY(persist(store, *runtime));
+    remove_unused_runtimes(store);
     return runtime;
 }
 

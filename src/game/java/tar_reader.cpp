@@ -32,14 +32,14 @@ TarEntry::Type type_of(archive_entry* header) {
 
 } // namespace
 
-TarReader::TarReader(base::Descriptor file) : file_(std::move(file)), archive_(archive_read_new(), archive_read_free) {}
+TarReader::TarReader() : archive_(archive_read_new(), archive_read_free) {}
 
-Result<TarReader> TarReader::open(const fs::path& path) {
-    auto file = TRY(base::Descriptor::open(path, O_RDONLY));
-    TarReader reader(std::move(file));
+Result<TarReader> TarReader::open(const base::Descriptor& file) {
+    TRY(file.seek(0));
+    TarReader reader;
     archive_read_support_filter_gzip(reader.archive_.get());
     archive_read_support_format_tar(reader.archive_.get());
-    if (archive_read_open_fd(reader.archive_.get(), reader.file_.get(), block_bytes) != ARCHIVE_OK)
+    if (archive_read_open_fd(reader.archive_.get(), file.get(), block_bytes) != ARCHIVE_OK)
         return reader.failure();
     return reader;
 }

@@ -27,7 +27,8 @@ struct TarEntry {
 /// Streams the entries of a tar.gz file.
 class TarReader {
 public:
-    static Result<TarReader> open(const fs::path& path);
+    /// Reads `file` from its start. The file must stay open for as long as the reader is in use.
+    static Result<TarReader> open(const base::Descriptor& file);
 
     /// Moves past what is left of the current entry. None at the end of the archive.
     Result<std::optional<TarEntry>> next();
@@ -36,10 +37,9 @@ public:
     Result<std::string_view> read(std::span<char> buffer);
 
 private:
-    explicit TarReader(base::Descriptor file);
+    TarReader();
     std::unexpected<Error> failure() const;
 
-    base::Descriptor file_;
     std::unique_ptr<archive, int (*)(archive*)> archive_;
 };
 

@@ -3,6 +3,7 @@
 #include "sandbox/archives.h"
 #include "sandbox/services/java_vendor.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace game::java {
@@ -47,13 +48,35 @@ void expect_same_tree(const fs::path& copy, const fs::path& original) {
         expect_same_tree(copy / name, original / name);
 }
 
+/// Runs `work` on a thread of its own with a stack of `bytes`, as small as those that some systems give a thread.
+template <class Work>
+auto on_small_stack(std::size_t bytes, Work work) {
+    struct Run {
+        Work& work;
+        std::optional<std::invoke_result_t<Work&>> result;
+    } run{work, std::nullopt};
+    const auto body = [](void* argument) -> void* {
+        auto& run = *static_cast<Run*>(argument);
+        run.result.emplace(run.work());
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_t thread;
+    if (::pthread_attr_init(&attributes) != 0 || ::pthread_attr_setstacksize(&attributes, bytes) != 0 ||
+        ::pthread_create(&thread, &attributes, body, &run) != 0)
+        throw std::runtime_error("cannot start a thread with a small stack");
+    ::pthread_attr_destroy(&attributes);
+    ::pthread_join(thread, nullptr);
+    return std::move(run.result).value();
+}
+
 class JavaArchiveTest : public testing::Test {
 protected:
     Result<std::vector<profile::ManagedFile>> extract(const std::string& archive) {
         fs::remove_all(staging);
         fs::create_directories(staging);
         write_file(folder / "jdk.tar.gz", archive);
-        return extract_archive(folder / "jdk.tar.gz", staging, {});
+        return extract_archive(base::Descriptor::open(folder / "jdk.tar.gz", O_RDONLY).value(), staging, {});
     }
 
     support::TempDir folder;
@@ -151,12 +174,18 @@ TEST_F(JavaArchiveTest, LinksAreRefusedAndNeverWrittenThrough) {
         many_files.push_back({fmt::format("lib/{}", i), "x"});
     for (int i = 0; i < 1000; ++i)
         many_files.push_back({fmt::format("man/{}", i), "../lib", Symlink});
+    // Longer than the system follows, though it ends in a file.
+    Entries long_chain{{"jdk/link-0", "x"}};
+    for (int i = 1; i <= 48; ++i)
+        long_chain.push_back({fmt::format("jdk/link-{}", i), fmt::format("link-{}", i - 1), Symlink});
     const std::tuple<Entries, ErrorKind, const char*> cases[] = {
         {{up, out}, ErrorKind::Invalid, "выходит за папку установки"},
         {{up, out, {"out/runtime/precious", "lost"}}, ErrorKind::Invalid, "Символьная ссылка"},
         {{{"file", "x"}, {"link", "file", Hardlink}}, ErrorKind::Invalid, "Необычный тип"},
-        {{{"jdk/link", "missing", Symlink}}, ErrorKind::Io, "No such file"},
-        {{{"jdk/a", "b", Symlink}, {"jdk/b", "a", Symlink}}, ErrorKind::Io, "symbolic links"},
+        {{{"jdk/link", "missing", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
+        {{{"jdk/a", "b", Symlink}, {"jdk/b", "a", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
+        {long_chain, ErrorKind::Invalid, "Недопустимая ссылка"},
+        {{{"jdk/file", "x"}, {"jdk/link", "file/x", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
         {{{"jdk/man/ja_JP/java.1", "ja"}, {"jdk/man/ja", "..", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
         {{{"jdk/a/b", "../c", Symlink}, {"jdk/c/d", "../a", Symlink}}, ErrorKind::Invalid, "Недопустимая ссылка"},
         {many_copies, ErrorKind::Invalid, "Слишком большой архив"},
@@ -165,9 +194,30 @@ TEST_F(JavaArchiveTest, LinksAreRefusedAndNeverWrittenThrough) {
     for (const auto& [entries, kind, message] : cases) {
         auto shaped = sandbox::JavaVendor::jdk_entries();
         shaped.insert(shaped.end(), entries.begin(), entries.end());
-        EXPECT_TRUE(failed(extract(sandbox::make_tar_gz(shaped)), kind, message)) << message;
+        EXPECT_TRUE(failed(extract(sandbox::make_tar_gz(shaped)), kind, message))
+            << message << " " << entries.back().name;
     }
     EXPECT_EQ(read_file(folder / "runtime/runtime/precious"), "kept");
+}
+
+TEST_F(JavaArchiveTest, ADeepChainOfFolderLinksIsRefusedOnASmallStack) {
+    // Each folder links to the next, so that the copy of the first link is as deep as the chain: deeper than a plan
+    // that went down the stack for each folder could go on a stack as small as a secondary thread's.
+    constexpr int folders = 505;
+    Entries chain;
+    for (int i = 0; i < folders; ++i) {
+        chain.push_back({fmt::format("jdk/d/{}/", i)});
+        if (i + 1 < folders)
+            chain.push_back({fmt::format("jdk/d/{}/n", i), fmt::format("../{}", i + 1), Symlink});
+    }
+    // The archive leaves room for the deepest copy, that of the first link, but not for the next one as well, so that
+    // the refusal comes soon after it.
+    constexpr std::size_t room_left = 600;
+    Entries padded(100'000 - chain.size() - room_left, {"./"});
+    padded.insert(padded.end(), chain.begin(), chain.end());
+    const auto archive = sandbox::make_tar_gz(padded);
+    const auto listed = on_small_stack(256 << 10, [&] { return extract(archive); });
+    EXPECT_TRUE(failed(listed, ErrorKind::Invalid, "много файлов"));
 }
 
 TEST_F(JavaArchiveTest, ACutArchiveIsAnError) {

@@ -3,7 +3,10 @@
 #include "game/java/managed.h"
 #include "game/java/provision.h"
 #include "game/java/selection.h"
+#include "game/process/identity.h"
 #include "sandbox/archives.h"
+
+#include <unistd.h>
 
 namespace game::java {
 namespace {
@@ -24,6 +27,19 @@ protected:
     }
 
     fs::path found(Search search) { return must(find(manager, search, cancel)).value().java; }
+
+    /// The runtime's own folder, below "runtime".
+    fs::path folder_of(const Runtime& runtime) const {
+        return *runtime.java.lexically_relative(manager.root() / "runtime").begin();
+    }
+
+    /// The names in "runtime".
+    std::set<fs::path> in_runtimes() const {
+        std::set<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(manager.root() / "runtime"))
+            names.insert(entry.path().filename());
+        return names;
+    }
     Result<Runtime> provide() { return install_managed(manager, manager.downloader(), cancel, progress); }
 };
 
@@ -74,6 +90,63 @@ TEST_F(JavaTest, ATamperedRuntimeIsNeverRunAndIsRestoredWithoutTheNetwork) {
     EXPECT_THAT(titles(), ElementsAre("Восстановление Java 21 ARM64"));
     EXPECT_THAT(box.requests(), IsEmpty());
     EXPECT_THAT(diagnostics(), HasSubstr("java.managed.unavailable"));
+}
+
+TEST_F(JavaTest, ARestoredRuntimeReplacesTheOldOneOnceNoGameCanBeRunningIt) {
+    const auto first = must(provide());
+    const auto runtimes = manager.root() / "runtime";
+    // Neither a link nor a name of another shape is a runtime's folder, and what they hold is not the launcher's.
+    const fs::path lookalike = "temurin21-0123456789abcdef-0123456789abcdef";
+    fs::create_directories(box.state() / "elsewhere/jdk");
+    fs::create_directory_symlink(box.state() / "elsewhere", runtimes / lookalike);
+    write_file(runtimes / "temurin21-mine/notes.txt", "mine");
+    write_file(runtimes / "notes.txt", "mine");
+    // Left by an unpack that was cut short, of a package that the receipt no longer names.
+    const fs::path unfinished = "temurin21-fedcba9876543210-0123456789abcdef.staging";
+    write_file(runtimes / unfinished / "jdk/release", "partial");
+    const std::set<fs::path> others{"selected.json", lookalike, "temurin21-mine", "notes.txt"};
+
+    const auto marker = must(process::marker_path(manager.root()));
+    must(process::write_marker(marker, ::getpid()));
+    write_file(first.java, "changed");
+    const auto second = must(provide());
+    ASSERT_NE(folder_of(second), folder_of(first));
+    EXPECT_TRUE(fs::exists(runtimes / folder_of(first)));
+    EXPECT_TRUE(fs::exists(runtimes / unfinished));
+
+    fs::remove(marker);
+    EXPECT_EQ(must(provide()).java, second.java);
+    auto expected = others;
+    expected.insert(folder_of(second));
+    EXPECT_EQ(in_runtimes(), expected);
+
+    write_file(second.java, "changed");
+    const auto third = must(provide());
+    expected.erase(folder_of(second));
+    expected.insert(folder_of(third));
+    EXPECT_EQ(in_runtimes(), expected);
+    EXPECT_TRUE(fs::exists(box.state() / "elsewhere/jdk"));
+    EXPECT_EQ(read_file(runtimes / "temurin21-mine/notes.txt"), "mine");
+}
+
+TEST_F(JavaTest, WhatIsUnpackedIsThePackageThatWasChecked) {
+    must(provide());
+    const std::string sha256 = read_managed_receipt(manager).value().runtime.package_sha256.value();
+    const auto cached = manager.root() / fmt::format("cache/temurin21-{}.tar.gz", sha256);
+    const auto package = must(download::Checksum::sha256(sha256).open_verified(cached, cancel)).value();
+
+    // Another archive takes the place of the checked one, with a Java that leaves a trace if it ever runs.
+    auto entries = sandbox::JavaVendor::jdk_entries();
+    for (auto& entry : entries)
+        if (entry.name.ends_with("/bin/java"))
+            entry.content = fmt::format("#!/bin/sh\n: > '{}'\n", (box.state() / "ran").string());
+    write_file(box.state() / "other.tar.gz", sandbox::make_tar_gz(entries));
+    fs::rename(box.state() / "other.tar.gz", cached);
+
+    const auto runtime = must(unpack_managed(manager, package, sha256, cancel));
+    EXPECT_FALSE(fs::exists(box.state() / "ran"));
+    EXPECT_EQ(read_file(runtime.java), sandbox::JavaVendor::java_script());
+    EXPECT_TRUE(succeeded(verify_managed(manager, read_managed_receipt(manager).value(), cancel)));
 }
 
 TEST_F(JavaTest, EveryCopyOfTheVendorsLinksIsCheckedAndRestoredWithoutTheNetwork) {
@@ -152,6 +225,18 @@ TEST_F(JavaTest, OnlyTheVendorsOwnReleasesAreDownloaded) {
     EXPECT_TRUE(failed(unfound, ErrorKind::Java, "подготовить Java 21 ARM64: В архиве не найдена Java"));
     EXPECT_THAT(unfound.error().message, Not(HasSubstr(".."))) << unfound.error().message;
     EXPECT_TRUE(fs::is_empty(manager.root() / "runtime"));
+}
+
+TEST_F(JavaTest, OnlyAFailureOfTheNetworkCallsForCheckingTheConnection) {
+    constexpr std::string_view advice = "Проверьте подключение к интернету и повторите установку.";
+    vendor.release(sandbox::make_tar_gz({{"readme", "no Java here"}}));
+    EXPECT_EQ(support::message_of(provide()),
+              "Не удалось автоматически подготовить Java 21 ARM64: В архиве не найдена Java 21 ARM64.");
+
+    box.inject(deployment::java_api_url, sandbox::fault::Status{503});
+    const auto offline = provide();
+    EXPECT_TRUE(failed(offline, ErrorKind::Java, "Не удалось автоматически подготовить Java 21 ARM64: "));
+    EXPECT_TRUE(support::message_of(offline).ends_with(advice)) << support::message_of(offline);
 }
 
 } // namespace
