@@ -25,9 +25,25 @@ Metadata describe(const struct stat& status) {
         .type = type_of(status.st_mode), .size = static_cast<std::uint64_t>(status.st_size), .links = status.st_nlink};
 }
 
-Result<void> collect_files(const fs::path& folder, const Cancel& cancel, std::vector<fs::path>& found) {
-    auto entries = TRY(list_folder(folder));
-    for (auto& entry : entries) {
+/// Depth first, each folder in the order of `list_folder`. The folders still to finish are kept on a stack of its own,
+/// not the thread's: a tree may nest about as deep as a path may go.
+Result<void> collect_files(const fs::path& root, const Cancel& cancel, std::vector<fs::path>& found) {
+    // The entries of each open folder that are still to visit, the next one last.
+    std::vector<std::vector<fs::path>> open;
+    const auto enter = [&](const fs::path& folder) -> Result<void> {
+        auto entries = TRY(list_folder(folder));
+        std::ranges::reverse(entries);
+        open.push_back(std::move(entries));
+        return {};
+    };
+    TRY(enter(root));
+    while (!open.empty()) {
+        if (open.back().empty()) {
+            open.pop_back();
+            continue;
+        }
+        fs::path entry = std::move(open.back().back());
+        open.back().pop_back();
         TRY(cancel.check());
         struct stat status {};
         if (::lstat(entry.c_str(), &status) != 0)
@@ -35,7 +51,7 @@ Result<void> collect_files(const fs::path& folder, const Cancel& cancel, std::ve
         if (S_ISREG(status.st_mode))
             found.push_back(std::move(entry));
         else if (S_ISDIR(status.st_mode))
-            TRY(collect_files(entry, cancel, found));
+            TRY(enter(entry));
         else
             return invalid("Необычный тип файла в управляемой папке.");
     }

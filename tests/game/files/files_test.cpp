@@ -6,6 +6,7 @@
 #include "sandbox/archives.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/small_stack.h"
 
 namespace game::files {
 namespace {
@@ -66,6 +67,16 @@ TEST_F(Files, AWalkListsInPathOrderAndRefusesLinks) {
 
     fs::create_symlink("z", dir / "a/link");
     EXPECT_TRUE(failed(walk_files(dir.path(), cancel), ErrorKind::Invalid, "Необычный тип файла"));
+}
+
+TEST_F(Files, AWalkGoesAsDeepAsAPathMayOnASmallStack) {
+    // A managed runtime whose links were copied can nest folders about as deep as a path may go.
+    fs::path deepest = dir.path();
+    while (deepest.native().size() < 3000)
+        fs::create_directory(deepest /= "d");
+    write_file(deepest / "f", "");
+    const auto walked = on_small_stack(256 << 10, [&] { return walk_files(dir.path(), cancel); });
+    EXPECT_THAT(must(walked), ElementsAre(deepest / "f"));
 }
 
 TEST_F(Files, SpaceIsMeasuredAtTheNearestExistingFolder) {

@@ -2,8 +2,8 @@
 #include "game/java/archive.h"
 #include "sandbox/archives.h"
 #include "sandbox/services/java_vendor.h"
+#include "support/small_stack.h"
 
-#include <pthread.h>
 #include <sys/stat.h>
 
 namespace game::java {
@@ -46,28 +46,6 @@ void expect_same_tree(const fs::path& copy, const fs::path& original) {
     ASSERT_EQ(copied, names) << copy;
     for (const auto& name : names)
         expect_same_tree(copy / name, original / name);
-}
-
-/// Runs `work` on a thread of its own with a stack of `bytes`, as small as those that some systems give a thread.
-template <class Work>
-auto on_small_stack(std::size_t bytes, Work work) {
-    struct Run {
-        Work& work;
-        std::optional<std::invoke_result_t<Work&>> result;
-    } run{work, std::nullopt};
-    const auto body = [](void* argument) -> void* {
-        auto& run = *static_cast<Run*>(argument);
-        run.result.emplace(run.work());
-        return nullptr;
-    };
-    pthread_attr_t attributes;
-    pthread_t thread;
-    if (::pthread_attr_init(&attributes) != 0 || ::pthread_attr_setstacksize(&attributes, bytes) != 0 ||
-        ::pthread_create(&thread, &attributes, body, &run) != 0)
-        throw std::runtime_error("cannot start a thread with a small stack");
-    ::pthread_attr_destroy(&attributes);
-    ::pthread_join(thread, nullptr);
-    return std::move(run.result).value();
 }
 
 class JavaArchiveTest : public testing::Test {
@@ -216,7 +194,7 @@ TEST_F(JavaArchiveTest, ADeepChainOfFolderLinksIsRefusedOnASmallStack) {
     Entries padded(100'000 - chain.size() - room_left, {"./"});
     padded.insert(padded.end(), chain.begin(), chain.end());
     const auto archive = sandbox::make_tar_gz(padded);
-    const auto listed = on_small_stack(256 << 10, [&] { return extract(archive); });
+    const auto listed = support::on_small_stack(256 << 10, [&] { return extract(archive); });
     EXPECT_TRUE(failed(listed, ErrorKind::Invalid, "много файлов"));
 }
 
