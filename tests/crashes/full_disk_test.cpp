@@ -22,9 +22,17 @@ using support::write_file;
 
 constexpr std::string_view full_disk_files = "Ошибка файлов: No space left on device";
 constexpr std::string_view full_disk_check = "Недостаточно свободного места";
+/// A child of the launcher that failed on the full disk, followed by its log.
+constexpr std::string_view full_disk_in_child = "Ошибка файлов: No space left on device. Подробности: ";
 
 /// What runs out on the disk: its blocks, or its inodes, without which no file or link can be made.
-enum class Fill { Blocks, Inodes };
+enum class Fill {
+    Blocks,
+    Inodes,
+    /// Blocks, but the file that the point saw appear keeps room to grow: the log of a child, say, which then tells
+    /// why the child failed.
+    BlocksSparingTheNewFile,
+};
 
 struct Row {
     const char* name;
@@ -50,7 +58,7 @@ const Row rows[] = {
      Fill::Blocks},
     {"AssetIndexVerifiedAndRenamed", Road::FirstInstall, Replaced{"shared/assets/indexes/17.json"}, Fill::Blocks},
     {"ProcessorWritingItsOutput", Road::FirstInstall, Appears{"profiles/main/logs", "neoforge-21.1.266-step-2"},
-     Fill::Blocks, full_disk_files},
+     Fill::BlocksSparingTheNewFile, full_disk_in_child},
     {"PackFileInFlight", Road::FirstInstall, Stalled{first_pack_file, 16}, Fill::Blocks},
 
     {"UpgradeLogsToAFullDisk", Road::PackUpgrade, Outset{}, Fill::Blocks},
@@ -167,12 +175,23 @@ public:
     /// Writers may go on meanwhile: a limit below what they use is refused, and tried again.
     testing::AssertionResult fill(Fill what) const {
         for (int attempt = 0; attempt < 10'000; ++attempt)
-            if (what == Fill::Blocks ? limit("size", used_bytes()) : limit("nr_inodes", used_inodes()))
+            if (what == Fill::Inodes ? limit("nr_inodes", used_inodes()) : limit("size", used_bytes()))
                 return testing::AssertionSuccess();
         return testing::AssertionFailure() << "cannot shrink the tmpfs to its use: " << std::strerror(errno);
     }
 
     std::uint64_t block_size() const { return status().f_frsize; }
+
+    /// Gives the file blocks of its own past its end, which it alone can take once the disk is full.
+    testing::AssertionResult spare(const fs::path& file) const {
+        constexpr off_t room = 1 << 20;
+        const auto open = base::Descriptor::open(file, O_WRONLY);
+        struct stat status {};
+        if (!open || ::fstat(open->get(), &status) != 0 ||
+            ::fallocate(open->get(), FALLOC_FL_KEEP_SIZE, status.st_size, room) != 0)
+            return testing::AssertionFailure() << "cannot keep room for " << file << ": " << std::strerror(errno);
+        return testing::AssertionSuccess();
+    }
 
     void make_room() const {
         if (!limit("size", bytes_) || !limit("nr_inodes", inodes))
@@ -271,7 +290,7 @@ protected:
         const bool at_outset = std::holds_alternative<Outset>(point);
         if (at_outset) {
             align_diagnostics(client);
-            ASSERT_TRUE(disk->fill(GetParam().fill));
+            ASSERT_TRUE(fill(client, point));
         }
         auto child = start(client, steps(GetParam().road));
         const auto deadline = std::chrono::steady_clock::now() + 1min;
@@ -283,7 +302,7 @@ protected:
         if (!at_outset) {
             child.kill(SIGSTOP);
             align_diagnostics(client);
-            ASSERT_TRUE(disk->fill(GetParam().fill));
+            ASSERT_TRUE(fill(client, point));
             child.kill(SIGCONT);
             world.box.clear_faults();
         }
@@ -291,12 +310,25 @@ protected:
         ASSERT_TRUE(status) << "The road hangs on a full disk:\n" << read_file(log());
         EXPECT_EQ(status->code, 1) << status->text() << ":\n" << read_file(log());
         RecordProperty("said", read_file(log()));
+        EXPECT_THAT(read_file(log()), testing::Not(testing::HasSubstr("Процесс завершился с кодом")));
         const std::string_view said = GetParam().said;
         if (said.empty())
             EXPECT_THAT(read_file(log()),
                         testing::AnyOf(testing::HasSubstr(full_disk_files), testing::HasSubstr(full_disk_check)));
         else
             EXPECT_THAT(read_file(log()), testing::HasSubstr(said));
+    }
+
+    testing::AssertionResult fill(const Client& client, const Point& point) const {
+        if (GetParam().fill == Fill::BlocksSparingTheNewFile) {
+            const auto* appears = std::get_if<Appears>(&point);
+            const auto file = appears ? appeared(client, *appears) : std::nullopt;
+            if (!file)
+                return testing::AssertionFailure() << "no file has appeared to be spared";
+            if (auto spared = disk->spare(*file); !spared)
+                return spared;
+        }
+        return disk->fill(GetParam().fill);
     }
 
     std::optional<Disk> disk;
