@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "game/install/check.h"
 #include "game/pack/verify.h"
+#include "game/profile/store.h"
 
 #include <cstring>
 #include <fstream>
@@ -10,7 +11,9 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 namespace crashes {
@@ -410,6 +413,142 @@ TEST_P(FullDisk, LosesNothingOfThePlayersAndTheNextRunEndsWithAVerifiedClient) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, FullDisk, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+/// A process that ptrace holds at the start of its first write into a file, as a debugger would: it has done all
+/// that comes before that write, and does nothing more until it is let go.
+class HeldAtWrite {
+public:
+    HeldAtWrite(std::vector<std::string> command, const fs::path& file) {
+        std::vector<char*> argv;
+        for (auto& word : command)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // What it says of the record it cannot write is of no interest here.
+            ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            ::execv(argv.front(), argv.data());
+            ::_exit(127);
+        }
+        if (pid_ < 0 || !stopped() || WSTOPSIG(status_) != SIGTRAP)
+            throw std::runtime_error(fmt::format("cannot start {} under ptrace", command.front()));
+        ::ptrace(PTRACE_SETOPTIONS, pid_, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+        const std::string target = fs::canonical(file);
+        for (int signal = 0; !held_;) {
+            ::ptrace(PTRACE_SYSCALL, pid_, nullptr, signal);
+            if (!stopped())
+                return;
+            signal = WSTOPSIG(status_) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status_);
+            held_ = signal == 0 && writes_into(target);
+        }
+    }
+
+    ~HeldAtWrite() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    HeldAtWrite(const HeldAtWrite&) = delete;
+    HeldAtWrite& operator=(const HeldAtWrite&) = delete;
+
+    /// False when the process ended before it wrote into the file.
+    bool held() const { return held_; }
+
+    /// Lets it go on to its end, and gives its exit status.
+    int release() {
+        ::ptrace(PTRACE_DETACH, pid_, nullptr, 0);
+        while (!ended_) {
+            if (::waitpid(pid_, &status_, 0) < 0)
+                throw std::runtime_error(fmt::format("waitpid: {}", std::strerror(errno)));
+            ended_ = WIFEXITED(status_) || WIFSIGNALED(status_);
+        }
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    }
+
+private:
+    bool stopped() {
+        if (::waitpid(pid_, &status_, 0) < 0)
+            throw std::runtime_error(fmt::format("waitpid: {}", std::strerror(errno)));
+        ended_ = WIFEXITED(status_) || WIFSIGNALED(status_);
+        return WIFSTOPPED(status_);
+    }
+
+    /// Whether the process is entering a write into the file.
+    bool writes_into(const std::string& target) const {
+        __ptrace_syscall_info call{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid_, sizeof call, &call) <= 0 || call.op != PTRACE_SYSCALL_INFO_ENTRY)
+            return false;
+        if (call.entry.nr != SYS_write && call.entry.nr != SYS_writev && call.entry.nr != SYS_pwrite64)
+            return false;
+        std::error_code closed;
+        return fs::read_symlink(fmt::format("/proc/{}/fd/{}", pid_, call.entry.args[0]), closed) == target;
+    }
+
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+    bool held_ = false;
+};
+
+/// Whether the process waits for a lock on a file: /proc/locks lists a waiter as "N: -> FLOCK ADVISORY WRITE PID …".
+bool waits_for_a_lock(pid_t process) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream words(line);
+        std::string number, arrow, type, kind, mode;
+        pid_t holder = 0;
+        if (words >> number >> arrow >> type >> kind >> mode >> holder && arrow == "->" && holder == process)
+            return true;
+    }
+    return false;
+}
+
+// Two launchers on one game folder: the first has looked at the end of the log and is about to write a record that
+// the disk cannot take, when the second appends a whole record. Taking back the first may not take the second.
+TEST(FullDiskLog, ARecordTakenBackTakesNoRecordOfAnotherLauncher) {
+    ASSERT_FALSE(no_own_mounts) << "This test needs a mount namespace of its own for a small file system, and there "
+                                << "is none: " << *no_own_mounts;
+    const support::TempDir dir;
+    const Disk disk(dir / "disk", 64 << 10);
+    const game::profile::Store store(dir / "disk/client");
+    fs::create_directories(store.logs_dir());
+    const fs::path log = store.logs_dir() / "launcher-diagnostics.jsonl";
+
+    // The log ends this much before the end of its block, and no other block is free: enough for a short record,
+    // and too little for a long one.
+    constexpr std::uint64_t room = 1024;
+    const std::string_view before = R"({"pad":")", after = "\"}\n";
+    write_file(log, fmt::format("{}{}{}", before,
+                                std::string(disk.block_size() - room - before.size() - after.size(), 'x'), after));
+    ASSERT_TRUE(disk.fill(Fill::Blocks));
+    const std::string padded = read_file(log);
+
+    HeldAtWrite first({RECORD_PROGRAM, store.root().string(), "first.long", "1500"}, log);
+    ASSERT_TRUE(first.held()) << "The first launcher never wrote into " << log;
+    auto second = platform::Child::spawn({.program = RECORD_PROGRAM,
+                                          .arguments = {store.root().string(), "second.short", "0"},
+                                          .kill_on_destruction = true})
+                      .value();
+    const auto deadline = std::chrono::steady_clock::now() + 1min;
+    while (!second.try_wait().value() && !waits_for_a_lock(second.pid())) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The second launcher neither wrote nor waited.";
+        std::this_thread::sleep_for(100us);
+    }
+
+    EXPECT_EQ(first.release(), 0);
+    ASSERT_TRUE(second.wait().value().success());
+    const std::string written = read_file(log);
+    ASSERT_THAT(written, testing::StartsWith(padded));
+    const std::string added = written.substr(padded.size());
+    ASSERT_TRUE(added.ends_with('\n') && std::ranges::count(added, '\n') == 1)
+        << "The log has gained \"" << added << "\" and not the second launcher's record alone.";
+    const auto record = json::parse(std::string_view(added).substr(0, added.size() - 1));
+    ASSERT_TRUE(record) << added;
+    EXPECT_EQ((*record)["stage"].as_string(), "second.short");
+}
 
 } // namespace
 } // namespace crashes
