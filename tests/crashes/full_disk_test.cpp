@@ -247,6 +247,30 @@ Tree records(const Client& client) {
     return tree;
 }
 
+/// Every process below `ancestor`, as their parents in /proc have it.
+std::vector<pid_t> descendants(pid_t ancestor) {
+    std::multimap<pid_t, pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (!std::ranges::all_of(name, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        // "PID (NAME) STATE PPID …", where NAME may hold anything, a parenthesis too.
+        std::ifstream stat(entry.path() / "stat");
+        const std::string line{std::istreambuf_iterator<char>(stat), {}};
+        std::istringstream rest(line.substr(std::min(line.rfind(')') + 1, line.size())));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent)
+            children.emplace(parent, std::stoi(name));
+    }
+    std::vector<pid_t> found{ancestor};
+    for (std::size_t next = 0; next < found.size(); ++next)
+        for (auto [child, last] = children.equal_range(found[next]); child != last; ++child)
+            found.push_back(child->second);
+    found.erase(found.begin());
+    return found;
+}
+
 /// The log of the launcher's diagnostics that a record now goes to.
 fs::path diagnostics_log(const Client& client) {
     const fs::path logs = client.root / "profiles/main/logs";
@@ -306,7 +330,11 @@ protected:
             child.kill(SIGSTOP);
             align_diagnostics(client);
             ASSERT_TRUE(fill(client, point));
+            // The stop may have caught a process that the road had just spawned before it moved to a group of its
+            // own, where the road's continue cannot reach it.
             child.kill(SIGCONT);
+            for (const pid_t process : descendants(child.pid()))
+                ::kill(process, SIGCONT);
             world.box.clear_faults();
         }
         const auto status = child.wait_for(2min).value();
@@ -322,6 +350,7 @@ protected:
             EXPECT_THAT(read_file(log()), testing::HasSubstr(said));
     }
 
+    /// Takes what the row says from the disk, at a point that the road has reached.
     testing::AssertionResult fill(const Client& client, const Point& point) const {
         if (GetParam().fill == Fill::BlocksSparingTheNewFile) {
             const auto* appears = std::get_if<Appears>(&point);
