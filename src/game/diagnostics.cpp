@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,10 +20,12 @@ std::int64_t unix_milliseconds() {
 
 /// A line that does not fit on the disk is taken back whole: a part of it would run into the next record.
 base::IoResult<> append(const fs::path& path, std::string_view line) {
-    // Records of other threads must not land between the write and its undoing.
-    static std::mutex appending;
-    const std::scoped_lock lock(appending);
     const auto file = TRY(base::Descriptor::open(path, O_WRONLY | O_APPEND | O_CREAT));
+    // Every launcher on this game folder appends here, each thread with a descriptor of its own. The lock makes the
+    // look at the end, the write and its undoing one step, so the undoing takes back no record of another. Nothing
+    // else takes this lock, and it goes with the descriptor, which no child inherits.
+    if (base::uninterrupted([&] { return ::flock(file.get(), LOCK_EX); }) != 0)
+        return base::last_error();
     struct stat before {};
     if (::fstat(file.get(), &before) != 0)
         return base::last_error();

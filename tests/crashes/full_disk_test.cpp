@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "game/install/check.h"
 #include "game/pack/verify.h"
+#include "game/profile/store.h"
 
 #include <cstring>
 #include <fstream>
@@ -10,7 +11,9 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 namespace crashes {
@@ -22,9 +25,17 @@ using support::write_file;
 
 constexpr std::string_view full_disk_files = "Ошибка файлов: No space left on device";
 constexpr std::string_view full_disk_check = "Недостаточно свободного места";
+/// A child of the launcher that failed on the full disk, followed by its log.
+constexpr std::string_view full_disk_in_child = "Ошибка файлов: No space left on device. Подробности: ";
 
 /// What runs out on the disk: its blocks, or its inodes, without which no file or link can be made.
-enum class Fill { Blocks, Inodes };
+enum class Fill {
+    Blocks,
+    Inodes,
+    /// Blocks, but the file that the point saw appear keeps room to grow: the log of a child, say, which then tells
+    /// why the child failed.
+    BlocksSparingTheNewFile,
+};
 
 struct Row {
     const char* name;
@@ -57,7 +68,7 @@ const Row rows[] = {
      Fill::Blocks},
     {"AssetIndexVerifiedAndRenamed", Road::FirstInstall, Replaced{"shared/assets/indexes/17.json"}, Fill::Blocks},
     {"ProcessorWritingItsOutput", Road::FirstInstall, Appears{"profiles/main/logs", "neoforge-21.1.266-step-2"},
-     Fill::Blocks, full_disk_files},
+     Fill::BlocksSparingTheNewFile, full_disk_in_child},
     {"PackFileInFlight", Road::FirstInstall, Stalled{first_pack_file, 16}, Fill::Blocks},
 
     {"UpgradeLogsToAFullDisk", Road::PackUpgrade, Outset{}, Fill::Blocks},
@@ -174,12 +185,23 @@ public:
     /// Writers may go on meanwhile: a limit below what they use is refused, and tried again.
     testing::AssertionResult fill(Fill what) const {
         for (int attempt = 0; attempt < 10'000; ++attempt)
-            if (what == Fill::Blocks ? limit("size", used_bytes()) : limit("nr_inodes", used_inodes()))
+            if (what == Fill::Inodes ? limit("nr_inodes", used_inodes()) : limit("size", used_bytes()))
                 return testing::AssertionSuccess();
         return testing::AssertionFailure() << "cannot shrink the tmpfs to its use: " << std::strerror(errno);
     }
 
     std::uint64_t block_size() const { return status().f_frsize; }
+
+    /// Gives the file blocks of its own past its end, which it alone can take once the disk is full.
+    testing::AssertionResult spare(const fs::path& file) const {
+        constexpr off_t room = 1 << 20;
+        const auto open = base::Descriptor::open(file, O_WRONLY);
+        struct stat status {};
+        if (!open || ::fstat(open->get(), &status) != 0 ||
+            ::fallocate(open->get(), FALLOC_FL_KEEP_SIZE, status.st_size, room) != 0)
+            return testing::AssertionFailure() << "cannot keep room for " << file << ": " << std::strerror(errno);
+        return testing::AssertionSuccess();
+    }
 
     void make_room() const {
         if (!limit("size", bytes_) || !limit("nr_inodes", inodes))
@@ -232,6 +254,30 @@ Tree records(const Client& client) {
     return tree;
 }
 
+/// Every process below `ancestor`, as their parents in /proc have it.
+std::vector<pid_t> descendants(pid_t ancestor) {
+    std::multimap<pid_t, pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (!std::ranges::all_of(name, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        // "PID (NAME) STATE PPID …", where NAME may hold anything, a parenthesis too.
+        std::ifstream stat(entry.path() / "stat");
+        const std::string line{std::istreambuf_iterator<char>(stat), {}};
+        std::istringstream rest(line.substr(std::min(line.rfind(')') + 1, line.size())));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent)
+            children.emplace(parent, std::stoi(name));
+    }
+    std::vector<pid_t> found{ancestor};
+    for (std::size_t next = 0; next < found.size(); ++next)
+        for (auto [child, last] = children.equal_range(found[next]); child != last; ++child)
+            found.push_back(child->second);
+    found.erase(found.begin());
+    return found;
+}
+
 /// The log of the launcher's diagnostics that a record now goes to.
 fs::path diagnostics_log(const Client& client) {
     const fs::path logs = client.root / "profiles/main/logs";
@@ -278,7 +324,7 @@ protected:
         const bool at_outset = std::holds_alternative<Outset>(point);
         if (at_outset) {
             align_diagnostics(client);
-            ASSERT_TRUE(disk->fill(GetParam().fill));
+            ASSERT_TRUE(fill(client, point));
         }
         auto child = start(client, steps(GetParam().road));
         const auto deadline = std::chrono::steady_clock::now() + 1min;
@@ -290,20 +336,38 @@ protected:
         if (!at_outset) {
             child.kill(SIGSTOP);
             align_diagnostics(client);
-            ASSERT_TRUE(disk->fill(GetParam().fill));
+            ASSERT_TRUE(fill(client, point));
+            // The stop may have caught a process that the road had just spawned before it moved to a group of its
+            // own, where the road's continue cannot reach it.
             child.kill(SIGCONT);
+            for (const pid_t process : descendants(child.pid()))
+                ::kill(process, SIGCONT);
             world.box.clear_faults();
         }
         const auto status = child.wait_for(2min).value();
         ASSERT_TRUE(status) << "The road hangs on a full disk:\n" << read_file(log());
         EXPECT_EQ(status->code, 1) << status->text() << ":\n" << read_file(log());
         RecordProperty("said", read_file(log()));
+        EXPECT_THAT(read_file(log()), testing::Not(testing::HasSubstr("Процесс завершился с кодом")));
         const std::string_view said = GetParam().said;
         if (said.empty())
             EXPECT_THAT(read_file(log()),
                         testing::AnyOf(testing::HasSubstr(full_disk_files), testing::HasSubstr(full_disk_check)));
         else
             EXPECT_THAT(read_file(log()), testing::HasSubstr(said));
+    }
+
+    /// Takes what the row says from the disk, at a point that the road has reached.
+    testing::AssertionResult fill(const Client& client, const Point& point) const {
+        if (GetParam().fill == Fill::BlocksSparingTheNewFile) {
+            const auto* appears = std::get_if<Appears>(&point);
+            const auto file = appears ? appeared(client, *appears) : std::nullopt;
+            if (!file)
+                return testing::AssertionFailure() << "no file has appeared to be spared";
+            if (auto spared = disk->spare(*file); !spared)
+                return spared;
+        }
+        return disk->fill(GetParam().fill);
     }
 
     std::optional<Disk> disk;
@@ -385,6 +449,142 @@ TEST_P(FullDisk, LosesNothingOfThePlayersAndTheNextRunEndsWithAVerifiedClient) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, FullDisk, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+/// A process that ptrace holds at the start of its first write into a file, as a debugger would: it has done all
+/// that comes before that write, and does nothing more until it is let go.
+class HeldAtWrite {
+public:
+    HeldAtWrite(std::vector<std::string> command, const fs::path& file) {
+        std::vector<char*> argv;
+        for (auto& word : command)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // What it says of the record it cannot write is of no interest here.
+            ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            ::execv(argv.front(), argv.data());
+            ::_exit(127);
+        }
+        if (pid_ < 0 || !stopped() || WSTOPSIG(status_) != SIGTRAP)
+            throw std::runtime_error(fmt::format("cannot start {} under ptrace", command.front()));
+        ::ptrace(PTRACE_SETOPTIONS, pid_, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+        const std::string target = fs::canonical(file);
+        for (int signal = 0; !held_;) {
+            ::ptrace(PTRACE_SYSCALL, pid_, nullptr, signal);
+            if (!stopped())
+                return;
+            signal = WSTOPSIG(status_) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status_);
+            held_ = signal == 0 && writes_into(target);
+        }
+    }
+
+    ~HeldAtWrite() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    HeldAtWrite(const HeldAtWrite&) = delete;
+    HeldAtWrite& operator=(const HeldAtWrite&) = delete;
+
+    /// False when the process ended before it wrote into the file.
+    bool held() const { return held_; }
+
+    /// Lets it go on to its end, and gives its exit status.
+    int release() {
+        ::ptrace(PTRACE_DETACH, pid_, nullptr, 0);
+        while (!ended_) {
+            if (::waitpid(pid_, &status_, 0) < 0)
+                throw std::runtime_error(fmt::format("waitpid: {}", std::strerror(errno)));
+            ended_ = WIFEXITED(status_) || WIFSIGNALED(status_);
+        }
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    }
+
+private:
+    bool stopped() {
+        if (::waitpid(pid_, &status_, 0) < 0)
+            throw std::runtime_error(fmt::format("waitpid: {}", std::strerror(errno)));
+        ended_ = WIFEXITED(status_) || WIFSIGNALED(status_);
+        return WIFSTOPPED(status_);
+    }
+
+    /// Whether the process is entering a write into the file.
+    bool writes_into(const std::string& target) const {
+        __ptrace_syscall_info call{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid_, sizeof call, &call) <= 0 || call.op != PTRACE_SYSCALL_INFO_ENTRY)
+            return false;
+        if (call.entry.nr != SYS_write && call.entry.nr != SYS_writev && call.entry.nr != SYS_pwrite64)
+            return false;
+        std::error_code closed;
+        return fs::read_symlink(fmt::format("/proc/{}/fd/{}", pid_, call.entry.args[0]), closed) == target;
+    }
+
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+    bool held_ = false;
+};
+
+/// Whether the process waits for a lock on a file: /proc/locks lists a waiter as "N: -> FLOCK ADVISORY WRITE PID …".
+bool waits_for_a_lock(pid_t process) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream words(line);
+        std::string number, arrow, type, kind, mode;
+        pid_t holder = 0;
+        if (words >> number >> arrow >> type >> kind >> mode >> holder && arrow == "->" && holder == process)
+            return true;
+    }
+    return false;
+}
+
+// Two launchers on one game folder: the first has looked at the end of the log and is about to write a record that
+// the disk cannot take, when the second appends a whole record. Taking back the first may not take the second.
+TEST(FullDiskLog, ARecordTakenBackTakesNoRecordOfAnotherLauncher) {
+    ASSERT_FALSE(no_own_mounts) << "This test needs a mount namespace of its own for a small file system, and there "
+                                << "is none: " << *no_own_mounts;
+    const support::TempDir dir;
+    const Disk disk(dir / "disk", 64 << 10);
+    const game::profile::Store store(dir / "disk/client");
+    fs::create_directories(store.logs_dir());
+    const fs::path log = store.logs_dir() / "launcher-diagnostics.jsonl";
+
+    // The log ends this much before the end of its block, and no other block is free: enough for a short record,
+    // and too little for a long one.
+    constexpr std::uint64_t room = 1024;
+    const std::string_view before = R"({"pad":")", after = "\"}\n";
+    write_file(log, fmt::format("{}{}{}", before,
+                                std::string(disk.block_size() - room - before.size() - after.size(), 'x'), after));
+    ASSERT_TRUE(disk.fill(Fill::Blocks));
+    const std::string padded = read_file(log);
+
+    HeldAtWrite first({RECORD_PROGRAM, store.root().string(), "first.long", "1500"}, log);
+    ASSERT_TRUE(first.held()) << "The first launcher never wrote into " << log;
+    auto second = platform::Child::spawn({.program = RECORD_PROGRAM,
+                                          .arguments = {store.root().string(), "second.short", "0"},
+                                          .kill_on_destruction = true})
+                      .value();
+    const auto deadline = std::chrono::steady_clock::now() + 1min;
+    while (!second.try_wait().value() && !waits_for_a_lock(second.pid())) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The second launcher neither wrote nor waited.";
+        std::this_thread::sleep_for(100us);
+    }
+
+    EXPECT_EQ(first.release(), 0);
+    ASSERT_TRUE(second.wait().value().success());
+    const std::string written = read_file(log);
+    ASSERT_THAT(written, testing::StartsWith(padded));
+    const std::string added = written.substr(padded.size());
+    ASSERT_TRUE(added.ends_with('\n') && std::ranges::count(added, '\n') == 1)
+        << "The log has gained \"" << added << "\" and not the second launcher's record alone.";
+    const auto record = json::parse(std::string_view(added).substr(0, added.size() - 1));
+    ASSERT_TRUE(record) << added;
+    EXPECT_EQ((*record)["stage"].as_string(), "second.short");
+}
 
 } // namespace
 } // namespace crashes

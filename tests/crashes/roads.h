@@ -285,13 +285,7 @@ protected:
             return [this] { return world.box.stalled() > 0; };
         }
         if (const auto* appears = std::get_if<Appears>(&point))
-            return [folder = client.root / appears->folder, prefix = std::string(appears->prefix)] {
-                std::error_code missing;
-                for (const auto& entry : fs::directory_iterator(folder, missing))
-                    if (entry.path().filename().string().starts_with(prefix))
-                        return true;
-                return false;
-            };
+            return [client, appears = *appears] { return appeared(client, appears).has_value(); };
         if (const auto* into = std::get_if<StalledInto>(&point))
             return [stalled = watch(client, into->answer), appears = watch(client, into->file)] {
                 return stalled() && appears();
@@ -301,6 +295,15 @@ protected:
             return [file, before = identity(file)] { return identity(file) != before; };
         }
         return [] { return true; };
+    }
+
+    /// The first entry that the point sees, if there is one yet.
+    static std::optional<fs::path> appeared(const Client& client, const Appears& point) {
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(client.root / point.folder, missing))
+            if (entry.path().filename().string().starts_with(point.prefix))
+                return entry.path();
+        return std::nullopt;
     }
 
     /// The file's inode and time of change; zeros when it is missing.

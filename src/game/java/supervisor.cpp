@@ -18,6 +18,13 @@ constexpr std::size_t max_line_bytes = 65'536;
 constexpr std::size_t max_report_characters = 180;
 constexpr std::chrono::milliseconds report_interval{350};
 
+/// Whether a line of the child's output reports ENOSPC. Java prints the system's words for it: in English, or as the
+/// locale translates them, which may be the launcher's own too.
+bool tells_of_full_disk(std::string_view line) {
+    static const std::string system_words = std::make_error_code(std::errc::no_space_on_device).message();
+    return line.contains("No space left on device") || line.contains(system_words);
+}
+
 /// Copies one output stream of the child into the log.
 class PipeLog {
 public:
@@ -35,6 +42,9 @@ public:
         }
     }
 
+    /// Whether the child said so in this run: the log may hold such lines of earlier runs.
+    bool told_of_full_disk() const { return told_of_full_disk_; }
+
 private:
     Result<void> take(std::string_view bytes) {
         while (!bytes.empty()) {
@@ -51,6 +61,7 @@ private:
 
     Result<void> finish_line() {
         const auto line = base::text::lossy_utf8(std::exchange(line_, {}));
+        told_of_full_disk_ = told_of_full_disk_ || tells_of_full_disk(line);
         TRY(log_.write_all(line));
         if (const auto now = Clock::now(); now > next_report_) {
             report_(std::string(base::text::first_scalars(base::text::trim(line), max_report_characters)));
@@ -62,6 +73,7 @@ private:
     const base::Descriptor& log_;
     LineReport report_;
     std::string line_;
+    bool told_of_full_disk_ = false;
     Clock::time_point next_report_ = Clock::time_point::min();
 };
 
@@ -76,16 +88,27 @@ base::IoResult<platform::Child> start(const LoggedRun& run) {
     return platform::Child::spawn(job);
 }
 
-Result<void> await_success(platform::Child& child, const LoggedRun& run, const Cancel& cancel) {
+/// How the child ended, unless it was cancelled or ran out of time.
+Result<platform::ExitStatus> await_end(platform::Child& child, const LoggedRun& run, const Cancel& cancel) {
     const auto status = TRY(child.wait_for(run.time_limit, cancel.token()));
     if (!status && cancel.cancelled())
         return fail(ErrorKind::Cancelled, "Установка отменена; незавершённые файлы сохранены.");
     if (!status)
         return invalid("Превышено время работы процесса. Журнал: {}", files::java_path(run.log));
-    if (!status->success())
-        return invalid("Процесс завершился с кодом {}. Подробности: {}",
-                       status->code ? std::to_string(*status->code) : "неизвестно", files::java_path(run.log));
-    return {};
+    return *status;
+}
+
+/// A child that failed on a full disk is told as every other full disk is, so that the player frees space instead of
+/// reading the log.
+Error failure(const platform::ExitStatus& status, const LoggedRun& run, bool on_full_disk) {
+    if (on_full_disk) {
+        Error full_disk(std::make_error_code(std::errc::no_space_on_device));
+        full_disk.message += fmt::format(". Подробности: {}", files::java_path(run.log));
+        return full_disk;
+    }
+    return Error::invalid(fmt::format("Процесс завершился с кодом {}. Подробности: {}",
+                                      status.code ? std::to_string(*status.code) : "неизвестно",
+                                      files::java_path(run.log)));
 }
 
 } // namespace
@@ -100,15 +123,20 @@ Result<void> run_logged(const LoggedRun& run, const Cancel& cancel, const LineRe
         const std::scoped_lock guard(reporting);
         report(std::move(line));
     };
-    auto output = std::async(std::launch::async, [&] { return PipeLog(log, report_in_turn).copy(child.output()); });
-    auto errors = std::async(std::launch::async, [&] { return PipeLog(log, report_in_turn).copy(child.errors()); });
+    PipeLog output_log(log, report_in_turn);
+    PipeLog errors_log(log, report_in_turn);
+    auto output = std::async(std::launch::async, [&] { return output_log.copy(child.output()); });
+    auto errors = std::async(std::launch::async, [&] { return errors_log.copy(child.errors()); });
 
-    auto outcome = await_success(child, run, cancel);
+    const auto ended = await_end(child, run, cancel);
     child.kill();
     std::ignore = child.wait();
     TRY(output.get());
     TRY(errors.get());
-    return outcome;
+    const auto status = TRY(ended);
+    if (!status.success())
+        return std::unexpected(failure(status, run, output_log.told_of_full_disk() || errors_log.told_of_full_disk()));
+    return {};
 }
 
 } // namespace game::java

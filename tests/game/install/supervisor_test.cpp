@@ -49,6 +49,15 @@ TEST_F(SupervisorTest, AFullDiskOutranksASuccessfulExit) {
     EXPECT_TRUE(failed(run("echo line"), ErrorKind::NoSpace));
 }
 
+TEST_F(SupervisorTest, AChildThatFailsOnAFullDiskIsToldAsAFullDisk) {
+    // Run one after another on one log: the words of an earlier run are no account of a later one.
+    const std::string full_disk = "Ошибка файлов: No space left on device. Подробности: " + log.string();
+    EXPECT_TRUE(failed(run("cat /dev/zero > /dev/full"), ErrorKind::NoSpace, full_disk));
+    EXPECT_TRUE(failed(run("exit 3"), ErrorKind::Invalid, "кодом 3."));
+    EXPECT_TRUE(succeeded(run("echo 'No space left on device' >&2")));
+    EXPECT_THAT(read_file(log), HasSubstr("cat: write error: No space left on device\n"));
+}
+
 TEST_F(SupervisorTest, OptionsAndCredentialsOfTheLauncherDoNotReachJava) {
     for (const char* name : {"CLASSPATH", "_JAVA_OPTIONS", "github_token", "Db_Password", "MS_ID", "tavrel_test_x"})
         ::setenv(name, "withheld", 1);
