@@ -348,7 +348,9 @@ protected:
         ASSERT_TRUE(status) << "The road hangs on a full disk:\n" << read_file(log());
         EXPECT_EQ(status->code, 1) << status->text() << ":\n" << read_file(log());
         RecordProperty("said", read_file(log()));
-        EXPECT_THAT(read_file(log()), testing::Not(testing::HasSubstr("Процесс завершился с кодом")));
+        // A full disk is told as one, neither as a child's exit code nor as a fault of the network.
+        EXPECT_THAT(read_file(log()), testing::Not(testing::AnyOf(testing::HasSubstr("Процесс завершился с кодом"),
+                                                                  testing::HasSubstr("подключение к интернету"))));
         const std::string_view said = GetParam().said;
         if (said.empty())
             EXPECT_THAT(read_file(log()),
