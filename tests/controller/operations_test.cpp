@@ -133,6 +133,23 @@ TEST_F(Operations, OnlyACheckOfTheClientClearsWhatAFailedCheckFound) {
     EXPECT_EQ(standing.state, State::Ready);
 }
 
+TEST_F(Operations, ACheckOfAClientThatIsNotThereSaysHowItStands) {
+    const auto nothing = run({Kind::Verify});
+    EXPECT_EQ(standing, (Standing{State::NotInstalled, "Клиент не установлен"}));
+    EXPECT_EQ(nothing.message, "Клиент ещё не установлен.");
+    EXPECT_EQ(nothing.notice_title, std::nullopt);
+    EXPECT_EQ(nothing.needs_install_folder, true);
+
+    // A first installation that broke off is still to be finished, which the main button offers.
+    client.box.inject(std::string(deployment::assets_url) + "/*", sandbox::fault::Status{503});
+    run({Kind::Install});
+    ASSERT_TRUE(must(client.manager.load()).pending);
+    const auto interrupted = run({Kind::Verify});
+    EXPECT_EQ(standing, (Standing{State::Paused, "Установка приостановлена"}));
+    EXPECT_EQ(interrupted.message, "Клиент ещё не установлен.");
+    EXPECT_EQ(interrupted.notice_title, std::nullopt);
+}
+
 TEST_F(Operations, WithoutAPackAnUpdateIsOfferedAndThenInstalled) {
     context.manifest_url.clear();
     install();
