@@ -11,6 +11,7 @@ namespace {
 using namespace game::controller;
 using namespace support;
 using Kind = Operation::Kind;
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Optional;
 
@@ -123,7 +124,8 @@ TEST_F(Operations, OnlyACheckOfTheClientClearsWhatAFailedCheckFound) {
     EXPECT_EQ(standing, damaged);
     EXPECT_EQ(updates.needs_repair, true);
     EXPECT_EQ(updates.pack_status, std::nullopt);
-    EXPECT_EQ(updates.message, verified.message);
+    EXPECT_THAT(updates.message,
+                Optional(AllOf(HasSubstr("клиент всё ещё нужно восстановить"), HasSubstr(*verified.message))));
 
     run({Kind::Repair});
     EXPECT_EQ(standing.state, State::Ready);

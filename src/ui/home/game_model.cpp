@@ -279,7 +279,7 @@ void GameModel::show_client(const controller::Completion& completion) {
     show_report({.title = completion.standing.status});
     set_game_state(static_cast<State>(completion.standing.state));
     set_needs_install_folder(completion.needs_install_folder.value_or(needs_install_folder_));
-    needs_repair_ = completion.needs_repair.value_or(needs_repair_);
+    set_needs_repair(completion.needs_repair.value_or(needs_repair_));
     if (completion.client) {
         set_game_folder(to_qt(completion.client->folder));
         set_java_path(to_qt(completion.client->java_path));

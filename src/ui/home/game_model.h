@@ -49,6 +49,8 @@ public:
     MODEL_PROPERTY(QString, game_folder, {})
     MODEL_WRITABLE_PROPERTY(QString, java_path, {})
 
+    /// Files of a finished installation were found damaged, so the main button repairs the client.
+    MODEL_PROPERTY(bool, needs_repair, false)
     MODEL_PROPERTY(bool, needs_install_folder, false)
     MODEL_PROPERTY(bool, install_folder_visible, false)
     MODEL_PROPERTY(QString, install_folder_path, {})
@@ -102,7 +104,6 @@ private:
 
     ShellModel& shell_;
     const SettingsModel& settings_;
-    bool needs_repair_ = false;
     /// The player has asked to stop; reports that are still on their way no longer count.
     bool stopping_ = false;
     /// Waits for the background check to end.

@@ -183,7 +183,7 @@ TEST_F(Home, DamageOutlastsAQuietPollAndTheMainButtonRepairsIt) {
     EXPECT_EQ(game().pack_status(), "") << "the pack is current, but the client is not";
 
     click("Главная");
-    click("Повторить");
+    click("Восстановить");
     EXPECT_TRUE(rests_in(State::Ready));
 }
 
@@ -204,24 +204,28 @@ TEST_F(Home, AClientFoundDamagedIsNotCalledReadyUntilACheckOfItPasses) {
     EXPECT_TRUE(appears(reason));
     EXPECT_FALSE(texts().join(" ").contains("установлена и проверена")) << texts().join(" | ").toStdString();
 
+    // The search for updates answers, and the repair that the client still needs stays on offer.
     click("Обновить");
     EXPECT_TRUE(rests_in(State::Failed));
-    EXPECT_TRUE(appears(reason));
+    const QString answer = "Обновления проверены, но клиент всё ещё нужно восстановить: нажмите «Восстановить» на "
+                           "главной. " +
+                           reason;
+    EXPECT_EQ(launcher().shell.status_text(), answer);
     EXPECT_FALSE(texts().join(" ").contains("актуальна")) << texts().join(" | ").toStdString();
     for (const auto& [width, height] : sizes) {
         resize(width, height);
-        hover(reason);
+        hover(answer);
+        EXPECT_TRUE(shown_whole(heard(), {"Не удалось завершить операцию", answer}));
         screenshot(QString("settings-client-damaged-%1").arg(width));
     }
 
     click("Главная");
     for (const auto& [width, height] : sizes) {
         resize(width, height);
-        EXPECT_TRUE(appears("Повторить"));
-        EXPECT_TRUE(appears("Не удалось завершить операцию"));
+        EXPECT_TRUE(shown_whole(heard(), {"Не удалось завершить операцию", "Восстановить"}));
         screenshot(QString("home-client-damaged-%1").arg(width));
     }
-    click("Повторить");
+    click("Восстановить");
     EXPECT_TRUE(rests_in(State::Ready));
     EXPECT_TRUE(appears("Играть"));
 }
