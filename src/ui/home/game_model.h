@@ -84,6 +84,8 @@ Q_SIGNALS:
     void busy_changed();
     /// An operation has ended and no other follows, so the game folder may hold other add-ons now.
     void appearance_refresh_requested();
+    /// A check of the client failed: the settings page is shown, and is to show the client's card with the reason.
+    void client_card_requested();
 
 private:
     using Operation = game::controller::Operation;

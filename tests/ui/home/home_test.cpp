@@ -275,6 +275,27 @@ TEST_F(Home, ACheckWithNoClientSaysItIsNotInstalled) {
     }
 }
 
+TEST_F(Home, PlayOnABrokenClientShowsTheClientCardWithTheReason) {
+    install();
+    const auto store = must(game::profile::Store::user());
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(width);
+        resize(width, height);
+        fs::remove_all(store.assets_dir() / "objects");
+        click("Играть");
+        ASSERT_TRUE(rests_in(State::Failed));
+        EXPECT_EQ(launcher().shell.current_page(), ui::ShellModel::Page::Settings);
+        const QString reason = launcher().shell.status_text();
+        EXPECT_TRUE(reason.startsWith("Требуется восстановление файла: objects/")) << reason.toStdString();
+        EXPECT_TRUE(shown_whole(heard(), {"Игровой клиент", reason, "Целостность", "Обновить"}));
+        screenshot(QString("settings-play-damaged-%1").arg(width));
+
+        click("Главная");
+        click("Восстановить");
+        ASSERT_TRUE(rests_in(State::Ready));
+    }
+}
+
 TEST_F(Home, APollShowsItselfOnlyWhenItHasAPackToFetch) {
     install();
     const QString ready = game().game_status();
