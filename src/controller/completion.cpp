@@ -3,6 +3,8 @@
 #include "game/diagnostics.h"
 #include "game/pack/records.h"
 
+#include <fmt/core.h>
+
 namespace game::controller {
 namespace {
 
@@ -122,10 +124,14 @@ void take_outcome(Completion& completion, const Outcome& outcome, const std::opt
         completion.pack_status = outcome.pack_status;
     if (completion.kind == Kind::PackPoll)
         return;
-    if (outcome.message != outcome.pack_status)
+    if (damage && outcome.message == outcome.pack_status && completion.standing.state == State::Failed)
+        // Only a search for updates gets here, since any other operation checks the client. It has its own answer,
+        // which must not read as the line that was there before it.
+        completion.message = fmt::format(
+            "Обновления проверены, но клиент всё ещё нужно восстановить: нажмите «Восстановить» на главной. {}",
+            *damage);
+    else if (outcome.message != outcome.pack_status || damage)
         completion.message = outcome.message;
-    else if (damage && !outcome.message.empty())
-        completion.message = *damage;
 }
 
 void take_failure(Completion& completion, const Error& error, const Context& context,

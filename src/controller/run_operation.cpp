@@ -150,7 +150,14 @@ struct Run {
     }
 
     Result<Outcome> verify() {
-        TRY(install::check_files(manager, cancel, progress));
+        if (const auto checked = install::check_files(manager, cancel, progress); !checked) {
+            // A client that was never installed, or whose installation is still to be finished, has not failed a
+            // check: the check's reason is the answer, beside the standing that the summary finds.
+            const auto profile = TRY(manager.load());
+            if (checked.error().kind != ErrorKind::Invalid || (profile.installation && !unfinished(profile)))
+                return std::unexpected(checked.error());
+            return summary(checked.error().message);
+        }
         return summary("Все управляемые игровые файлы прошли проверку.");
     }
 

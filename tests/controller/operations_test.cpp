@@ -11,6 +11,7 @@ namespace {
 using namespace game::controller;
 using namespace support;
 using Kind = Operation::Kind;
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Optional;
 
@@ -123,7 +124,8 @@ TEST_F(Operations, OnlyACheckOfTheClientClearsWhatAFailedCheckFound) {
     EXPECT_EQ(standing, damaged);
     EXPECT_EQ(updates.needs_repair, true);
     EXPECT_EQ(updates.pack_status, std::nullopt);
-    EXPECT_EQ(updates.message, verified.message);
+    EXPECT_THAT(updates.message,
+                Optional(AllOf(HasSubstr("клиент всё ещё нужно восстановить"), HasSubstr(*verified.message))));
 
     run({Kind::Repair});
     EXPECT_EQ(standing.state, State::Ready);
@@ -131,6 +133,23 @@ TEST_F(Operations, OnlyACheckOfTheClientClearsWhatAFailedCheckFound) {
     EXPECT_EQ(current.needs_repair, false);
     EXPECT_THAT(current.pack_status, Optional(HasSubstr("актуальна")));
     EXPECT_EQ(standing.state, State::Ready);
+}
+
+TEST_F(Operations, ACheckOfAClientThatIsNotThereSaysHowItStands) {
+    const auto nothing = run({Kind::Verify});
+    EXPECT_EQ(standing, (Standing{State::NotInstalled, "Клиент не установлен"}));
+    EXPECT_EQ(nothing.message, "Клиент ещё не установлен.");
+    EXPECT_EQ(nothing.notice_title, std::nullopt);
+    EXPECT_EQ(nothing.needs_install_folder, true);
+
+    // A first installation that broke off is still to be finished, which the main button offers.
+    client.box.inject(std::string(deployment::assets_url) + "/*", sandbox::fault::Status{503});
+    run({Kind::Install});
+    ASSERT_TRUE(must(client.manager.load()).pending);
+    const auto interrupted = run({Kind::Verify});
+    EXPECT_EQ(standing, (Standing{State::Paused, "Установка приостановлена"}));
+    EXPECT_EQ(interrupted.message, "Клиент ещё не установлен.");
+    EXPECT_EQ(interrupted.notice_title, std::nullopt);
 }
 
 TEST_F(Operations, WithoutAPackAnUpdateIsOfferedAndThenInstalled) {

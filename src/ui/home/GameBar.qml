@@ -11,7 +11,7 @@ Card {
         switch (state) {
         case Game.State.Working: return "Остановить";
         case Game.State.Ready: return "Играть";
-        case Game.State.Failed: return "Повторить";
+        case Game.State.Failed: return Game.needs_repair ? "Восстановить" : "Повторить";
         case Game.State.Paused: return "Продолжить";
         case Game.State.UpdateAvailable: return "Обновить";
         case Game.State.Running: return "Игра запущена";

@@ -279,7 +279,7 @@ void GameModel::show_client(const controller::Completion& completion) {
     show_report({.title = completion.standing.status});
     set_game_state(static_cast<State>(completion.standing.state));
     set_needs_install_folder(completion.needs_install_folder.value_or(needs_install_folder_));
-    needs_repair_ = completion.needs_repair.value_or(needs_repair_);
+    set_needs_repair(completion.needs_repair.value_or(needs_repair_));
     if (completion.client) {
         set_game_folder(to_qt(completion.client->folder));
         set_java_path(to_qt(completion.client->java_path));
@@ -293,14 +293,17 @@ void GameModel::show_messages(const controller::Completion& completion) {
         set_install_folder_error(to_qt(*completion.install_folder_error));
         set_install_folder_visible(true);
     }
-    if (completion.open_settings)
-        shell_.set_current_page(ShellModel::Page::Settings);
     if (completion.notice_title) {
         shell_.open_dialog(to_qt(*completion.notice_title), to_qt(completion.message.value_or("")));
         if (completion.kind == Kind::Play)
             shell_.show_window();
     } else if (completion.message && !shell_.dialog_open()) {
         shell_.set_status_text(to_qt(*completion.message));
+    }
+    // Last, so that the card is found with the reason already in it.
+    if (completion.open_settings) {
+        shell_.set_current_page(ShellModel::Page::Settings);
+        Q_EMIT client_card_requested();
     }
 }
 

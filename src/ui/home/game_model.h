@@ -49,6 +49,8 @@ public:
     MODEL_PROPERTY(QString, game_folder, {})
     MODEL_WRITABLE_PROPERTY(QString, java_path, {})
 
+    /// Files of a finished installation were found damaged, so the main button repairs the client.
+    MODEL_PROPERTY(bool, needs_repair, false)
     MODEL_PROPERTY(bool, needs_install_folder, false)
     MODEL_PROPERTY(bool, install_folder_visible, false)
     MODEL_PROPERTY(QString, install_folder_path, {})
@@ -82,6 +84,8 @@ Q_SIGNALS:
     void busy_changed();
     /// An operation has ended and no other follows, so the game folder may hold other add-ons now.
     void appearance_refresh_requested();
+    /// A check of the client failed: the settings page is shown, and is to show the client's card with the reason.
+    void client_card_requested();
 
 private:
     using Operation = game::controller::Operation;
@@ -102,7 +106,6 @@ private:
 
     ShellModel& shell_;
     const SettingsModel& settings_;
-    bool needs_repair_ = false;
     /// The player has asked to stop; reports that are still on their way no longer count.
     bool stopping_ = false;
     /// Waits for the background check to end.

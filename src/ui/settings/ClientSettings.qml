@@ -6,6 +6,10 @@ import Tavrel
 Item {
     id: block
 
+    // The card that tells how the client stands, and the notices in it.
+    readonly property Item client_card: client
+    readonly property Column client_notices: notices
+
     height: client.y + client.height
 
     component Notice: Label {

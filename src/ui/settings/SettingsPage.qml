@@ -6,8 +6,26 @@ import Tavrel
 Rectangle {
     id: page
 
+    // The card may have only just been given its reason, which the columns would place no sooner than the next frame.
+    function reveal_client_card() {
+        const block = client_settings.item as ClientSettings;
+        if (!block)
+            return;
+        block.client_notices.forceLayout();
+        cards.forceLayout();
+        scroll.reveal(block.client_card);
+    }
+
     radius: 16
     color: Theme.panel
+
+    Connections {
+        target: Game
+
+        function onClient_card_requested() {
+            page.reveal_client_card();
+        }
+    }
 
     Label {
         x: 40
@@ -46,6 +64,8 @@ Rectangle {
             }
 
             Loader {
+                id: client_settings
+
                 width: parent.width
                 active: Shell.signed_in
                 visible: active

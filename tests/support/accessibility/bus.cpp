@@ -4,7 +4,9 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <stdexcept>
 
 namespace support {
@@ -73,6 +75,16 @@ std::optional<Node> AccessibilityBus::find_role(const Node& root, const QString&
     return std::nullopt;
 }
 
+std::vector<Named> AccessibilityBus::named(const Node& root) {
+    std::vector<Named> found;
+    for (const Node& child : children(root)) {
+        if (QString text = name(child); !text.isEmpty())
+            found.push_back({std::move(text), role(child), extents(child)});
+        std::ranges::move(named(child), std::back_inserter(found));
+    }
+    return found;
+}
+
 void AccessibilityBus::act(const Control& control) {
     const QDBusMessage done = call(control.node, "org.a11y.atspi.Action", "DoAction", {control.action});
     if (done.type() != QDBusMessage::ReplyMessage || !done.arguments().value(0).toBool())
@@ -93,6 +105,23 @@ std::optional<AccessibleValue> AccessibilityBus::value(const Node& node) {
     if (!current.isValid())
         return std::nullopt;
     return AccessibleValue{current.toDouble(), number("MinimumValue").toDouble(), number("MaximumValue").toDouble()};
+}
+
+QRect AccessibilityBus::extents(const Node& node) {
+    // Qt 6.4 moves only the top left corner into the coordinates of the window, so the screen's are asked for.
+    constexpr unsigned screen_coordinates = 0;
+    const QDBusMessage reply = call(node, "org.a11y.atspi.Component", "GetExtents", {screen_coordinates});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {};
+    const auto box = reply.arguments().value(0).value<QDBusArgument>();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    return {x, y, width, height};
 }
 
 QDBusMessage AccessibilityBus::call(const Node& node, const QString& interface, const QString& method,

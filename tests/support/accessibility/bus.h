@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QRect>
 
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ struct AccessibleValue {
     bool operator==(const AccessibleValue&) const = default;
 };
 
+/// An object that has a name, as a screen reader tells it.
+struct Named {
+    QString name;
+    QString role;
+    /// On the screen.
+    QRect extents;
+};
+
 /// The accessibility bus, seen as a screen reader sees it: every program's tree of objects, their names, roles, values
 /// and actions. Its calls block, so a program that reads its own tree calls from a thread other than its UI thread.
 class AccessibilityBus {
@@ -47,6 +56,8 @@ public:
     std::optional<Control> control(const Node& root, const QString& wanted, const QString& action);
     /// The first object below `root` in that role, named as the toolkit names roles ("progress bar").
     std::optional<Node> find_role(const Node& root, const QString& role);
+    /// Every object below `root` that has a name, in tree order: the window itself among them.
+    std::vector<Named> named(const Node& root);
 
     void act(const Control& control);
 
@@ -54,6 +65,8 @@ public:
     QString role(const Node& node);
     /// None when the object offers no value.
     std::optional<AccessibleValue> value(const Node& node);
+    /// Where the object is drawn on the screen.
+    QRect extents(const Node& node);
 
 private:
     QDBusMessage call(const Node& node, const QString& interface, const QString& method,

@@ -7,6 +7,8 @@
 #include "support/wait.h"
 #include "support/window/sandbox_harness.h"
 
+#include <fmt/core.h>
+
 #include <future>
 
 #include <unistd.h>
@@ -18,9 +20,42 @@ namespace {
 [[maybe_unused]] const bool accessible = setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1) == 0;
 
 using namespace support;
+using testing::AllOf;
+using testing::Contains;
+using testing::Not;
 using State = ui::GameModel::State;
 using Action = ui::GameModel::Action;
 namespace fault = sandbox::fault;
+
+constexpr std::pair<int, int> sizes[] = {{1200, 700}, {1000, 600}};
+
+QStringList names_of(const std::vector<Named>& heard) {
+    QStringList names;
+    for (const Named& named : heard)
+        names << named.name;
+    return names;
+}
+
+std::string describe(const QRect& box) {
+    return fmt::format("{}×{} at ({}, {})", box.width(), box.height(), box.x(), box.y());
+}
+
+/// Whether each of `names` is heard, and drawn within the window: neither past its edge nor cut by it.
+testing::AssertionResult shown_whole(const std::vector<Named>& heard, const QStringList& names) {
+    const auto window = std::ranges::find(heard, QString("frame"), &Named::role);
+    if (window == heard.end())
+        return testing::AssertionFailure() << "no window on the bus";
+    for (const QString& name : names) {
+        const auto found = std::ranges::find(heard, name, &Named::name);
+        if (found == heard.end())
+            return testing::AssertionFailure()
+                   << "no «" << name.toStdString() << "» among: " << names_of(heard).join(" | ").toStdString();
+        if (!window->extents.contains(found->extents))
+            return testing::AssertionFailure() << "«" << name.toStdString() << "», " << describe(found->extents)
+                                               << ", runs past the window, " << describe(window->extents);
+    }
+    return testing::AssertionSuccess();
+}
 
 class Home : public SandboxWindowTest {
 protected:
@@ -48,6 +83,28 @@ protected:
     void install() {
         begin_install();
         ASSERT_TRUE(rests_in(State::Ready));
+    }
+
+    /// Reads the bus as another program would, from a thread of its own, while this one goes on drawing and answering.
+    /// `read` is given the window's object once it is there.
+    template <class Read>
+    auto over_the_bus(Read read) {
+        using Heard = decltype(read(std::declval<AccessibilityBus&>(), Node{}));
+        settle();
+        auto reading = std::async(std::launch::async, [&read] {
+            AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            std::optional<Node> window;
+            if (!eventually([&] { return (window = bus.application(getpid())).has_value(); }))
+                return Heard{};
+            return read(bus, *window);
+        });
+        EXPECT_TRUE(wait_until([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return reading.get();
+    }
+
+    /// The window as a screen reader hears it.
+    std::vector<Named> heard() {
+        return over_the_bus([](AccessibilityBus& bus, const Node& window) { return bus.named(window); });
     }
 
     /// Starts a background check that goes no further until the sandbox releases it.
@@ -126,7 +183,7 @@ TEST_F(Home, DamageOutlastsAQuietPollAndTheMainButtonRepairsIt) {
     EXPECT_EQ(game().pack_status(), "") << "the pack is current, but the client is not";
 
     click("Главная");
-    click("Повторить");
+    click("Восстановить");
     EXPECT_TRUE(rests_in(State::Ready));
 }
 
@@ -147,27 +204,96 @@ TEST_F(Home, AClientFoundDamagedIsNotCalledReadyUntilACheckOfItPasses) {
     EXPECT_TRUE(appears(reason));
     EXPECT_FALSE(texts().join(" ").contains("установлена и проверена")) << texts().join(" | ").toStdString();
 
+    // The search for updates answers, and the repair that the client still needs stays on offer.
     click("Обновить");
     EXPECT_TRUE(rests_in(State::Failed));
-    EXPECT_TRUE(appears(reason));
+    const QString answer = "Обновления проверены, но клиент всё ещё нужно восстановить: нажмите «Восстановить» на "
+                           "главной. " +
+                           reason;
+    EXPECT_EQ(launcher().shell.status_text(), answer);
     EXPECT_FALSE(texts().join(" ").contains("актуальна")) << texts().join(" | ").toStdString();
-    const std::pair<int, int> sizes[] = {{1200, 700}, {1000, 600}};
     for (const auto& [width, height] : sizes) {
         resize(width, height);
-        hover(reason);
+        hover(answer);
+        EXPECT_TRUE(shown_whole(heard(), {"Не удалось завершить операцию", answer}));
         screenshot(QString("settings-client-damaged-%1").arg(width));
     }
 
     click("Главная");
     for (const auto& [width, height] : sizes) {
         resize(width, height);
-        EXPECT_TRUE(appears("Повторить"));
-        EXPECT_TRUE(appears("Не удалось завершить операцию"));
+        EXPECT_TRUE(shown_whole(heard(), {"Не удалось завершить операцию", "Восстановить"}));
         screenshot(QString("home-client-damaged-%1").arg(width));
     }
-    click("Повторить");
+    click("Восстановить");
     EXPECT_TRUE(rests_in(State::Ready));
     EXPECT_TRUE(appears("Играть"));
+}
+
+TEST_F(Home, ACheckWithNoClientSaysItIsNotInstalled) {
+    // On a first start, and after a move from an installed client to an empty folder.
+    const QString prepared = "Подготовлена сборка 1.0.0. Нажмите «Установить» для первоначальной загрузки.";
+    const TempDir empty;
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved to an empty folder" : "first start");
+        if (moved)
+            install();
+        click("Настройки");
+        if (moved) {
+            answer_panel(empty.path());
+            click("Выбрать папку клиента");
+            ASSERT_TRUE(rests_in(State::NotInstalled));
+        }
+        click("Целостность");
+        ASSERT_TRUE(rests_in(State::NotInstalled));
+        EXPECT_FALSE(launcher().shell.dialog_open());
+        for (const auto& [width, height] : sizes) {
+            resize(width, height);
+            hover("Клиент ещё не установлен.");
+            const auto settings = heard();
+            EXPECT_TRUE(shown_whole(settings, {"Клиент не установлен", "Клиент ещё не установлен."}));
+            EXPECT_THAT(names_of(settings), Not(Contains("Не удалось завершить операцию")));
+            if (!moved)
+                screenshot(QString("settings-check-without-client-%1").arg(width));
+        }
+
+        click("Главная");
+        for (const auto& [width, height] : sizes) {
+            resize(width, height);
+            const auto home = heard();
+            EXPECT_TRUE(shown_whole(home, {"Клиент не установлен", prepared, "Установить"}));
+            EXPECT_THAT(names_of(home),
+                        AllOf(Not(Contains("Повторить")), Not(Contains("Не удалось завершить операцию"))));
+            if (!moved)
+                screenshot(QString("home-check-without-client-%1").arg(width));
+        }
+        resize(1200, 700);
+        click("Установить");
+        EXPECT_TRUE(appears("Выбор папки установки"));
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(disappears("Выбор папки установки"));
+    }
+}
+
+TEST_F(Home, PlayOnABrokenClientShowsTheClientCardWithTheReason) {
+    install();
+    const auto store = must(game::profile::Store::user());
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(width);
+        resize(width, height);
+        fs::remove_all(store.assets_dir() / "objects");
+        click("Играть");
+        ASSERT_TRUE(rests_in(State::Failed));
+        EXPECT_EQ(launcher().shell.current_page(), ui::ShellModel::Page::Settings);
+        const QString reason = launcher().shell.status_text();
+        EXPECT_TRUE(reason.startsWith("Требуется восстановление файла: objects/")) << reason.toStdString();
+        EXPECT_TRUE(shown_whole(heard(), {"Игровой клиент", reason, "Целостность", "Обновить"}));
+        screenshot(QString("settings-play-damaged-%1").arg(width));
+
+        click("Главная");
+        click("Восстановить");
+        ASSERT_TRUE(rests_in(State::Ready));
+    }
 }
 
 TEST_F(Home, APollShowsItselfOnlyWhenItHasAPackToFetch) {
@@ -202,22 +328,16 @@ TEST_F(Home, AScreenReaderHearsHowFarTheWorkHasGot) {
     const double shown = game().game_progress();
     screenshot("home-progress");
 
-    // The bus is read as another program would read it, while this one goes on drawing and answering.
     struct Heard {
         QString name;
         std::optional<AccessibleValue> value;
     };
-    auto heard = std::async(std::launch::async, [] -> std::optional<Heard> {
-        AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+    const auto bar = over_the_bus([](AccessibilityBus& bus, const Node& window) -> std::optional<Heard> {
         std::optional<Node> bar;
-        const bool found = eventually([&] {
-            const auto window = bus.application(getpid());
-            return window && (bar = bus.find_role(*window, "progress bar")).has_value();
-        });
-        return found ? std::optional(Heard{bus.name(*bar), bus.value(*bar)}) : std::nullopt;
+        if (!eventually([&] { return (bar = bus.find_role(window, "progress bar")).has_value(); }))
+            return std::nullopt;
+        return Heard{bus.name(*bar), bus.value(*bar)};
     });
-    ASSERT_TRUE(wait_until([&] { return heard.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    const auto bar = heard.get();
     ASSERT_TRUE(bar) << "no progress bar on the bus";
     EXPECT_EQ(bar->name, game().game_status());
     EXPECT_EQ(bar->value, (AccessibleValue{shown, 0, 1}));

@@ -346,10 +346,10 @@ TEST_F(ClientSettings, ButtonsGiveWayToTheOperationsTheyWouldDisturb) {
     expect_enabled(client_buttons, false);
     box.release();
     EXPECT_TRUE(idle());
-    // There is no client to check, which a dialog explains; the card keeps the explanation.
-    click("Понятно");
-    ASSERT_NE(shell().status_text(), "");
-    EXPECT_TRUE(appears(shell().status_text()));
+    // There is no client to check, which the card says without a dialog.
+    EXPECT_FALSE(shell().dialog_open());
+    EXPECT_EQ(shown("client_status"), "Клиент не установлен");
+    EXPECT_TRUE(appears("Клиент ещё не установлен."));
     expect_enabled(client_buttons, true);
 
     // Any other operation holds everything, and keys and assistive tools reach nothing.
