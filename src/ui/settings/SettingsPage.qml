@@ -16,6 +16,17 @@ Rectangle {
         scroll.reveal(block.client_card);
     }
 
+    // An answer lands in the client card below the buttons that asked for it; while the player looks at the card, the
+    // card grows into view.
+    function follow_client_card() {
+        const block = client_settings.item as ClientSettings;
+        if (!page.visible || !block)
+            return;
+        const top = block.client_card.mapToItem(scroll.contentItem, 0, 0).y;
+        if (top < scroll.contentY + scroll.height && top + block.client_card.height > scroll.contentY)
+            page.reveal_client_card();
+    }
+
     radius: 16
     color: Theme.panel
 
@@ -24,6 +35,18 @@ Rectangle {
 
         function onClient_card_requested() {
             page.reveal_client_card();
+        }
+
+        function onPack_status_changed() {
+            page.follow_client_card();
+        }
+    }
+
+    Connections {
+        target: Shell
+
+        function onStatus_text_changed() {
+            page.follow_client_card();
         }
     }
 

@@ -204,7 +204,9 @@ TEST_F(Home, AClientFoundDamagedIsNotCalledReadyUntilACheckOfItPasses) {
     EXPECT_TRUE(appears(reason));
     EXPECT_FALSE(texts().join(" ").contains("установлена и проверена")) << texts().join(" | ").toStdString();
 
-    // The search for updates answers, and the repair that the client still needs stays on offer.
+    // The search for updates answers, and the repair that the client still needs stays on offer. The answer is
+    // asked for in the smaller window, where it grows the card past the edge, and must be seen without a scroll.
+    resize(1000, 600);
     click("Обновить");
     EXPECT_TRUE(rests_in(State::Failed));
     const QString answer = "Обновления проверены, но клиент всё ещё нужно восстановить: нажмите «Восстановить» на "
@@ -212,9 +214,8 @@ TEST_F(Home, AClientFoundDamagedIsNotCalledReadyUntilACheckOfItPasses) {
                            reason;
     EXPECT_EQ(launcher().shell.status_text(), answer);
     EXPECT_FALSE(texts().join(" ").contains("актуальна")) << texts().join(" | ").toStdString();
-    for (const auto& [width, height] : sizes) {
+    for (const auto& [width, height] : {sizes[1], sizes[0]}) {
         resize(width, height);
-        hover(answer);
         EXPECT_TRUE(shown_whole(heard(), {"Не удалось завершить операцию", answer}));
         screenshot(QString("settings-client-damaged-%1").arg(width));
     }
