@@ -403,7 +403,15 @@ TEST(PackMcmeta, TellsWhetherThisGameVersionIsSupported) {
         {R"("pack_format":34.0)", "yes"},
         {R"("pack_format":15,"supported_formats":{"min_inclusive":15,"max_inclusive":75.0})", "yes"},
         {R"("pack_format":15,"supported_formats":[15,33.9])", "no"},
-        {R"("pack_format":34,"supported_formats":[0.5,40])", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":[0.5,40])", "yes"},
+        {R"("pack_format":15,"supported_formats":[0,99])", "yes"},
+        {R"("pack_format":15,"supported_formats":{"min_inclusive":0,"max_inclusive":99})", "yes"},
+        {R"("pack_format":15,"supported_formats":[0,20])", "no"},
+        {R"("pack_format":15,"supported_formats":1)", "no"},
+        {R"("pack_format":34,"supported_formats":0)", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":[0,0])", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":[-1,99])", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":{"min_inclusive":-0.5,"max_inclusive":99})", "неверный диапазон"},
         {R"("pack_format":0.5)", "допустимый pack_format"},
         {R"("pack_format":"34")", "допустимый pack_format"},
         {R"("pack_format":34,"description":1)", "отсутствует description"},
@@ -414,6 +422,25 @@ TEST(PackMcmeta, TellsWhetherThisGameVersionIsSupported) {
         EXPECT_THAT(result ? (*result ? "yes" : "no") : result.error().message, HasSubstr(expected)) << members;
     }
     EXPECT_THAT(message_of(read_pack_mcmeta("[]")), HasSubstr("отсутствует описание ресурспака"));
+}
+
+TEST(PackMcmeta, RawControlCharactersAreTakenInsideStringsAlone) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\u00a78Better Bars.\r\n\u00a76By: Ann\"}}", "yes"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\0\x01\t\x1f\\\"\x7f\"}}"s, "yes"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"a\\\\\"}}", "yes"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\"}}\r\n", "yes"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\"},\x01\"x\":1}", "Некорректные метаданные"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\"}} x", "Некорректные метаданные"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\"}}\0"s, "Некорректные метаданные"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\r\n", "Некорректные метаданные"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\\\n\"}}", "Некорректные метаданные"},
+    };
+    for (const auto& [document, expected] : cases) {
+        const auto result = read_pack_mcmeta(document);
+        EXPECT_THAT(result ? (*result ? "yes" : "no") : result.error().message, HasSubstr(expected)) << document;
+    }
 }
 
 } // namespace
