@@ -36,8 +36,11 @@ std::uint32_t declared_type(const Entry& entry) {
     constexpr std::uint32_t dos_read_only = 0x01;
     constexpr std::uint32_t dos_folder = 0x10;
 
-    if (entry.origin == made_on_unix)
-        return entry.attributes >> 16 & 0xF000;
+    const std::uint32_t unix_type = entry.attributes >> 16 & 0xF000;
+    // Some tools that say an archive was made on MS-DOS still put the Unix mode in the upper half, and leave the
+    // folder attribute out beside it.
+    if (entry.origin == made_on_unix || (entry.origin == made_on_dos && unix_type != 0))
+        return unix_type;
     // Java's tools leave the attributes of files and folders alike at zero.
     if (entry.origin != made_on_dos || entry.attributes == 0 || (entry.attributes & dos_read_only))
         return 0;

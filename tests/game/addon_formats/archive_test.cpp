@@ -369,11 +369,24 @@ TEST(Archive, NoDamagedByteOrCutBreaksTheReader) {
     }
 }
 
-TEST(Archive, DosAttributesTellTheTypeUnlessTheyAreZero) {
+TEST(Archive, DosAttributesOrAUnixModeBesideThemTellTheType) {
+    // The attributes of the first entry, a folder, in an archive whose headers say it was made on MS-DOS.
     const std::string jar = patched(make_zip({{"META-INF/"}, mod_toml}), central, 5, 0, 1);
-    EXPECT_EQ(verdict(patched(jar, central, 38, 0x00, 4), Kind::Mod), accepted);
-    EXPECT_EQ(verdict(patched(jar, central, 38, 0x10, 4), Kind::Mod), accepted);
-    EXPECT_THAT(verdict(patched(jar, central, 38, 0x20, 4), Kind::Mod), HasSubstr("служебную запись"));
+    const std::pair<std::uint32_t, std::string> cases[] = {
+        {0x00, accepted},
+        {0x10, accepted},
+        {0x20, "служебную запись"},
+        // Some tools write a Unix mode beside the MS-DOS attributes, and the type is then in the mode.
+        {0x41ff0000, accepted},
+        {0x41ed0010, accepted},
+        {0x81a40000, "служебную запись"},
+        {0xa1ff0000, "служебную запись"},
+        {0x61a40000, "служебную запись"},
+        {0x01ff0010, accepted},
+        {0x01ff0020, "служебную запись"},
+    };
+    for (const auto& [attributes, expected] : cases)
+        EXPECT_THAT(verdict(patched(jar, central, 38, attributes, 4), Kind::Mod), HasSubstr(expected)) << attributes;
 }
 
 TEST(Archive, SizeIsBoundedBeforeAnythingIsRead) {
