@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 // Nothing here but the standard library and the TOML reader, so that the fuzz target can build this file with the
 // reader's own assertions compiled in.
@@ -20,20 +21,31 @@ bool is_bare_key_character(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-/// Tells, without building anything, whether a document nests its tables and arrays at most `max_nesting` levels
-/// deep, counted as the reader would build them. The reader recurses once a level as it finishes and as it frees a
-/// document, and only the nesting of arrays and inline tables has a limit there, so one dotted key of a few thousand
-/// parts would overflow the stack. Where the document is not TOML, this pass may stop at once or read on: the reader
-/// builds nothing beyond its first error, so a level counted too many is harmless, and none is ever missed.
-class NestingCheck {
-public:
-    explicit NestingCheck(std::string_view document) : text_(document) {}
+bool is_ascii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
 
-    bool fits() {
+/// Makes a document safe for the reader, without building anything. The reader recurses once a level of tables and
+/// arrays as it finishes and as it frees a document, and only the nesting of arrays and inline tables has a limit
+/// there, so one dotted key of a few thousand parts would overflow the stack: a document nested deeper than
+/// `max_nesting`, counted as the reader would build it, is refused. The reader that Debian ships also has faults that
+/// valid TOML never needs: it asserts that a key follows "[", and it misjudges whether most characters beyond ASCII
+/// are white space, which it asks outside strings and after a backslash at the end of a line in a multi-line string.
+/// Such characters are refused where TOML has no place for them, and those backslashes are applied here as the reader
+/// would apply them. Where the document is not TOML this pass may stop at once or read on: the reader builds nothing
+/// beyond its first error, so a level counted too many is harmless, and none is ever missed.
+class Screening {
+public:
+    explicit Screening(std::string_view document) : text_(document) {}
+
+    std::optional<std::string> readable_form() {
         if (text_.starts_with("\xEF\xBB\xBF"))
             at_ = 3;
         while (at_ < text_.size()) {
             const char c = text_[at_];
+            // TOML has no place for such a character outside strings and comments.
+            if (!is_ascii(c))
+                return std::nullopt;
             bool fine = true;
             if (c == ' ' || c == '\t')
                 ++at_;
@@ -42,13 +54,20 @@ public:
             else if (c == '\r' || c == '\n')
                 end_line();
             else if (c == '"' || c == '\'')
-                fine = skip_string() && count_word();
+                fine = read_string();
             else
                 fine = expecting_ == Expecting::Key ? read_key(c) : read_value(c);
             if (!fine)
-                return false;
+                return std::nullopt;
         }
-        return true;
+        std::string readable;
+        readable.reserve(text_.size());
+        std::size_t kept = 0;
+        for (const auto& [begin, end] : cuts_) {
+            readable.append(text_.substr(kept, begin - kept));
+            kept = end;
+        }
+        return readable.append(text_.substr(kept));
     }
 
 private:
@@ -89,7 +108,8 @@ private:
         while (at_ < text_.size()) {
             const char c = text_[at_];
             if (c == '\\' && quote == '"') {
-                at_ += 2;
+                if (!skip_escape(multiline))
+                    return false;
             } else if (multiline && text_.substr(at_, 3) == delimiter) {
                 at_ += 3;
                 // Up to two more quotes belong to the string: """a""""" holds a"".
@@ -108,12 +128,57 @@ private:
         return false;
     }
 
-    /// A bare word or a string: the first part of a key, or a value.
-    bool count_word() {
-        if (expecting_ != Expecting::Key)
+    /// A backslash that ends a line of a multi-line string takes the line break and all white space after it away.
+    bool skip_escape(bool multiline) {
+        std::size_t next = at_ + 1;
+        while (multiline && next < text_.size() && (text_[next] == ' ' || text_[next] == '\t'))
+            ++next;
+        if (next == text_.size() || !is_ascii(text_[next]))
+            return false;
+        if (!multiline || (next == at_ + 1 && text_[next] != '\r' && text_[next] != '\n')) {
+            at_ += 2;
             return true;
+        }
+        std::size_t end = next;
+        for (std::size_t line_break; (line_break = line_break_at(end)) != 0;)
+            for (end += line_break; end < text_.size() && (text_[end] == ' ' || text_[end] == '\t');)
+                ++end;
+        // Without a line break the reader refuses the backslash.
+        if (end == next)
+            return false;
+        cuts_.emplace_back(at_, end);
+        at_ = end;
+        return true;
+    }
+
+    /// The length of the line break at `at`, or 0.
+    std::size_t line_break_at(std::size_t at) const {
+        if (text_.substr(at, 2) == "\r\n")
+            return 2;
+        return at < text_.size() && text_[at] == '\n' ? 1 : 0;
+    }
+
+    /// A part of a key, or a whole value.
+    bool read_string() {
+        if (expecting_ == Expecting::Key)
+            return skip_string() && count_part();
+        // The reader would read on through the string as a part of the number or date before it.
+        if (value_started_)
+            return false;
+        value_started_ = true;
+        return skip_string();
+    }
+
+    /// A bare word or a string that begins a key.
+    bool count_part() {
         parts_ = std::max<std::size_t>(parts_, 1);
         return within(levels_.back().depth + parts_);
+    }
+
+    void start_value(std::size_t depth) {
+        expecting_ = Expecting::Value;
+        value_depth_ = depth;
+        value_started_ = false;
     }
 
     bool read_key(char c) {
@@ -127,11 +192,10 @@ private:
             return within(levels_.back().depth + parts_);
         }
         if (c == '=') {
-            value_depth_ = levels_.back().depth + std::max<std::size_t>(parts_, 1);
-            expecting_ = Expecting::Value;
+            start_value(levels_.back().depth + std::max<std::size_t>(parts_, 1));
             return true;
         }
-        return is_bare_key_character(c) && count_word();
+        return is_bare_key_character(c) && count_part();
     }
 
     /// "[a.b]" or "[[a.b]]", up to its closing brackets.
@@ -163,30 +227,43 @@ private:
                 return false;
         // An array of tables holds its newest table one level further down.
         levels_.front().depth = parts + (array ? 1 : 0);
+        // Only a comment may follow on the line.
         expecting_ = Expecting::Value;
+        value_started_ = true;
         return true;
     }
 
     bool read_value(char c) {
+        if (c == ']' || c == '}')
+            return close(c);
+        if (c == ',')
+            return next_element();
+        // A number or a date ends only where white space or one of ",]}#" follows, and a space may go on into the
+        // time of a date; anything else the reader would take into the value before it refuses it.
+        if ((c == '[' || c == '{') && value_started_)
+            return false;
+        ++at_;
         if (c == '[') {
-            ++at_;
-            levels_.push_back({']', ++value_depth_});
+            levels_.push_back({']', value_depth_ + 1});
+            start_value(value_depth_ + 1);
             return within(value_depth_);
         }
         if (c == '{') {
-            ++at_;
             levels_.push_back({'}', value_depth_});
             start_key();
             return true;
         }
-        if (c == ']' || c == '}')
-            return close(c);
+        value_started_ = true;
+        return true;
+    }
+
+    bool next_element() {
         ++at_;
-        if (c == ',' && levels_.back().closer == ']')
-            value_depth_ = levels_.back().depth;
-        else if (c == ',' && levels_.back().closer == '}')
+        if (levels_.back().closer == ']')
+            start_value(levels_.back().depth);
+        else if (levels_.back().closer == '}')
             start_key();
-        else if (c == ',')
+        else
             return false;
         return true;
     }
@@ -197,26 +274,31 @@ private:
         ++at_;
         levels_.pop_back();
         expecting_ = Expecting::Value;
+        value_started_ = true;
         return true;
     }
 
     std::string_view text_;
     std::size_t at_ = 0;
+    /// What the backslashes at the ends of lines take away, in order.
+    std::vector<std::pair<std::size_t, std::size_t>> cuts_;
     std::vector<Level> levels_{{'\0', 0}};
     Expecting expecting_ = Expecting::Key;
     /// Of the key being read.
     std::size_t parts_ = 0;
-    /// Of the value about to start.
+    /// Of the value in the current place, and whether any of it has been read.
     std::size_t value_depth_ = 0;
+    bool value_started_ = false;
 };
 
 } // namespace
 
 std::optional<ModsToml> read_mods_toml(std::string_view document) {
-    if (!NestingCheck(document).fits())
+    const std::optional<std::string> readable = Screening(document).readable_form();
+    if (!readable)
         return std::nullopt;
     try {
-        const toml::table root = toml::parse(document);
+        const toml::table root = toml::parse(*readable);
         ModsToml read;
         const toml::array* mods = root["mods"].as_array();
         if (!mods)

@@ -192,6 +192,7 @@ modId = "tavrel\u005Fauth")")}, "управляется лаунчером"},
         {Kind::Mod, {mods_toml(R"(mods = [ { modId = "\u0074avrel_auth" } ])")}, "управляется лаунчером"},
         {Kind::Mod, {mods_toml(R"(mods = [ { modId = "x" }, { "mod\u0049d" = "TAVREL\U0000005FAUTH" } ])")},
          "управляется лаунчером"},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"\"\"tavrel\\\n    _auth\"\"\"\n")}, "управляется лаунчером"},
         {Kind::Mod, {mods_toml(R"(mods = [ { modId = 'tavrel\u005Fauth' } ])")}, accepted},
         {Kind::Mod, {mods_toml(R"([[mods]]
 modId = "tavrel\u005Fauth"
@@ -254,6 +255,12 @@ TEST(ModsToml, RealMetadataParsesAndNestingEndsSixteenDeep) {
     EXPECT_EQ(ids(template_mods), Ids{"lantern_paths"});
     EXPECT_EQ(ids(inline_mods), Ids{"tiny_dungeons"});
     EXPECT_EQ(ids("[[mods]]\nmodId = 'a'\n[[mods]]\nmodId = \"\\u0062\"\n"), (Ids{"a", "b"}));
+    // A backslash at the end of a line takes the white space after it away, before any character.
+    EXPECT_EQ(ids("[[mods]]\nmodId = 'a'\ndescription = \"\"\"Фонари \\\n    освещают\"\"\" # и дороги\n"), Ids{"a"});
+    EXPECT_EQ(ids("[[mods]]\nmodId = \"\"\"a\\  \r\n\r\n  b\\\n\"\"\"\n"), Ids{"ab"});
+    EXPECT_EQ(ids("[[mods]]\nmodId = \"\"\"a\\ b\"\"\"\n"), std::nullopt);
+    EXPECT_EQ(ids("[[mods]]\nmodId = \"\"\"a\\ ж\"\"\"\n"), std::nullopt);
+    EXPECT_EQ(ids("[[mods]]\nmodId = 'a'\nж = 1\n"), std::nullopt);
     // The value of x lies one level down, and an array's elements one below the array.
     EXPECT_EQ(ids(nested("[", 15, "]")), Ids{"x"});
     EXPECT_EQ(ids(nested("[", 16, "]")), std::nullopt);
