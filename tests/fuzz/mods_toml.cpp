@@ -9,7 +9,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // Inputs of libFuzzer's usual 4 KiB cannot nest deep enough to overflow a stack. A -max_len of one's own still wins.
+    // Inputs of libFuzzer's usual 4 KiB nest too shallow to overflow a stack; a -max_len that is given still wins.
     static std::vector<char*> arguments(*argv, *argv + *argc);
     static std::string max_len = "-max_len=262144";
     arguments.insert(arguments.begin() + 1, max_len.data());

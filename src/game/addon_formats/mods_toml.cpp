@@ -222,9 +222,10 @@ private:
                 return false;
             ++at_;
         }
-        for (int bracket = 0; bracket < (array ? 2 : 1); ++bracket)
-            if (at_ == text_.size() || text_[at_++] != ']')
-                return false;
+        const std::string_view closing = array ? "]]" : "]";
+        if (text_.substr(at_, closing.size()) != closing)
+            return false;
+        at_ += closing.size();
         // An array of tables holds its newest table one level further down.
         levels_.front().depth = parts + (array ? 1 : 0);
         // Only a comment may follow on the line.

@@ -21,7 +21,7 @@ constexpr std::uint64_t game_format = 34;
 /// anything that is no number.
 std::optional<std::uint64_t> whole_part(const json::Value& number) {
     if (const auto whole = number.as_unsigned())
-        return *whole;
+        return whole;
     const auto real = number.as_double();
     if (!real || *real < 0)
         return std::nullopt;

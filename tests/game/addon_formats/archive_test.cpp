@@ -186,17 +186,15 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         {Kind::Mod, {mods_toml("mods = [ { modId = 'x' }, { modId = 1 } ]")}, "не найдены"},
         {Kind::Mod, {mods_toml(template_mods)}, accepted},
         // The mod id as the game's reader decodes it; a document that does not parse is left to the text.
-        {Kind::Mod, {mods_toml(R"([[mods]]
-modId = "tavrel\u005Fauth")")}, "управляется лаунчером"},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\u005Fauth\"\n")}, "управляется лаунчером"},
         {Kind::Mod, {mods_toml(R"(mods = [ { modId = "tavrel\u005Fauth" } ])")}, "управляется лаунчером"},
         {Kind::Mod, {mods_toml(R"(mods = [ { modId = "\u0074avrel_auth" } ])")}, "управляется лаунчером"},
-        {Kind::Mod, {mods_toml(R"(mods = [ { modId = "x" }, { "mod\u0049d" = "TAVREL\U0000005FAUTH" } ])")},
+        {Kind::Mod,
+         {mods_toml(R"(mods = [ { modId = "x" }, { "mod\u0049d" = "TAVREL\U0000005FAUTH" } ])")},
          "управляется лаунчером"},
         {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"\"\"tavrel\\\n    _auth\"\"\"\n")}, "управляется лаунчером"},
         {Kind::Mod, {mods_toml(R"(mods = [ { modId = 'tavrel\u005Fauth' } ])")}, accepted},
-        {Kind::Mod, {mods_toml(R"([[mods]]
-modId = "tavrel\u005Fauth"
-modId = "twice")")}, accepted},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\u005Fauth\"\nmodId = \"twice\"\n")}, accepted},
     };
     for (const auto& test : cases)
         EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
