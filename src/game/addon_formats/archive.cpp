@@ -2,10 +2,9 @@
 
 #include "base/text.h"
 #include "game/addon_formats/files.h"
+#include "game/addon_formats/mods_toml.h"
 #include "game/addon_formats/names.h"
 #include "game/addon_formats/zip_records.h"
-
-#include <toml++/toml.h>
 
 #include <algorithm>
 #include <array>
@@ -37,8 +36,11 @@ std::uint32_t declared_type(const Entry& entry) {
     constexpr std::uint32_t dos_read_only = 0x01;
     constexpr std::uint32_t dos_folder = 0x10;
 
-    if (entry.origin == made_on_unix)
-        return entry.attributes >> 16 & 0xF000;
+    const std::uint32_t unix_type = entry.attributes >> 16 & 0xF000;
+    // Some tools that say an archive was made on MS-DOS still put the Unix mode in the upper half, and leave the
+    // folder attribute out beside it.
+    if (entry.origin == made_on_unix || (entry.origin == made_on_dos && unix_type != 0))
+        return unix_type;
     // Java's tools leave the attributes of files and folders alike at zero.
     if (entry.origin != made_on_dos || entry.attributes == 0 || (entry.attributes & dos_read_only))
         return 0;
@@ -62,22 +64,6 @@ std::string fold_case(std::string_view path) {
 /// read them, so they tell nothing of an archive's layout.
 bool is_apple_double(const std::vector<std::string_view>& components) {
     return components.front() == "__MACOSX" || components.back().starts_with("._");
-}
-
-/// Whether the document's `mods` is a list of tables that each name a mod, in either form that TOML has for one: an
-/// array of tables, or an inline array as the wrappers of data packs write it. A document that does not parse lists
-/// none here.
-bool lists_mods(std::string_view document) {
-    try {
-        const toml::table root = toml::parse(document);
-        const toml::array* mods = root["mods"].as_array();
-        return mods && !mods->empty() && std::ranges::all_of(*mods, [](const toml::node& mod) {
-                   const toml::table* table = mod.as_table();
-                   return table && table->get_as<std::string>("modId");
-               });
-    } catch (const toml::parse_error&) {
-        return false;
-    }
 }
 
 std::unexpected<game::Error> brings_auth_mod() {
@@ -149,8 +135,12 @@ private:
             return invalid("Неверный TOML мода.");
         if (is_auth_mod_name(toml))
             return brings_auth_mod();
-        // What the text test let through before still passes, a document that this reader refuses among them.
-        has_mod_metadata_ |= (toml.contains("[[mods]]") && toml.contains("modId")) || lists_mods(toml);
+        // The game decodes the escapes of a mod id, which the text above still holds.
+        const std::optional<ModsToml> read = read_mods_toml(toml);
+        if (read && std::ranges::any_of(read->mod_ids, is_auth_mod_name))
+            return brings_auth_mod();
+        // What the text test let through before still passes, a document that does not parse among them.
+        has_mod_metadata_ |= (toml.contains("[[mods]]") && toml.contains("modId")) || (read && read->lists_mods);
         return {};
     }
 

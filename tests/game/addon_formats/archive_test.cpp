@@ -1,8 +1,10 @@
 #include "game/addon_formats/archive.h"
+#include "game/addon_formats/mods_toml.h"
 
 #include "sandbox/archives.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/small_stack.h"
 
 #include <set>
 
@@ -95,6 +97,47 @@ ArchiveEntry mods_toml(std::string content) {
     return {"META-INF/neoforge.mods.toml", std::move(content)};
 }
 
+/// The metadata of a mod made from NeoForge's template, its placeholders filled in, with the comments that the template
+/// leaves beside each line and a description that spans lines.
+const std::string template_mods = R"toml(# The loader that reads this file.
+modLoader="javafml" #mandatory
+loaderVersion="[4,)" #mandatory
+license="MIT"
+#issueTrackerURL="https://example.invalid/issues" #optional
+
+[[mods]] #mandatory
+modId="lantern_paths" #mandatory
+version="1.4.2" #mandatory
+displayName="Lantern Paths" #mandatory
+logoFile="lantern_paths.png" #optional
+authors="Vera, Tom" #optional
+description='''Lights the paths that players walk most.
+Configure it in [config/lantern_paths.toml]: radius = 8, "brightness" = 0.75 # not a comment.'''
+
+[[mixins]]
+config="lantern_paths.mixins.json"
+
+[[accessTransformers]]
+file="META-INF/accesstransformer.cfg"
+
+[[dependencies.lantern_paths]] #optional
+    modId="neoforge" #mandatory
+    type="required" #mandatory
+    versionRange="[21.1.0,)" #mandatory
+    ordering="NONE"
+    side="BOTH"
+
+[[dependencies.lantern_paths]]
+    modId="minecraft"
+    type="required"
+    versionRange="[1.21.1,1.22)"
+    ordering="NONE"
+    side="BOTH"
+
+[modproperties.lantern_paths]
+    catalogue = { banner = "banner.png", background = { file = "bg.png", tint = [0.1, 0.2, 0.3] } }
+)toml";
+
 constexpr std::string_view local = "PK\3\4";
 constexpr std::string_view central = "PK\1\2";
 constexpr std::string_view end = "PK\5\6";
@@ -141,9 +184,90 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         {Kind::Mod, {mods_toml("\"mods\" = 'x'\nmodId = 'x'\n")}, "не найдены"},
         {Kind::Mod, {mods_toml("mods = []\nmodId = 'x'\n")}, "не найдены"},
         {Kind::Mod, {mods_toml("mods = [ { modId = 'x' }, { modId = 1 } ]")}, "не найдены"},
+        {Kind::Mod, {mods_toml(template_mods)}, accepted},
+        // The mod id as the game's reader decodes it; a document that does not parse is left to the text.
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\u005Fauth\"\n")}, "управляется лаунчером"},
+        {Kind::Mod, {mods_toml(R"(mods = [ { modId = "tavrel\u005Fauth" } ])")}, "управляется лаунчером"},
+        {Kind::Mod, {mods_toml(R"(mods = [ { modId = "\u0074avrel_auth" } ])")}, "управляется лаунчером"},
+        {Kind::Mod,
+         {mods_toml(R"(mods = [ { modId = "x" }, { "mod\u0049d" = "TAVREL\U0000005FAUTH" } ])")},
+         "управляется лаунчером"},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"\"\"tavrel\\\n    _auth\"\"\"\n")}, "управляется лаунчером"},
+        {Kind::Mod, {mods_toml(R"(mods = [ { modId = 'tavrel\u005Fauth' } ])")}, accepted},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\u005Fauth\"\nmodId = \"twice\"\n")}, accepted},
     };
     for (const auto& test : cases)
         EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
+}
+
+TEST(Archive, NoModMetadataOverflowsASmallStack) {
+    const auto repeated = [](std::string_view part, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += part;
+        return text;
+    };
+    const std::string listed = "mods = [ { modId = 'deep' } ]\n";
+    const std::string table = "[[mods]]\nmodId = 'deep'\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {listed + "x" + repeated(".a", 2'000) + " = 1\n", "не найдены метаданные мода"},
+        {listed + "x" + repeated(".a", 40'000) + " = 1\n", "не найдены метаданные мода"},
+        {listed + "x" + repeated(" . 'a'", 2'000) + " = 1\n", "не найдены метаданные мода"},
+        {listed + "[x" + repeated(".a", 2'000) + "]\n", "не найдены метаданные мода"},
+        {listed + "[[x" + repeated(".\"a\"", 2'000) + "]]\n", "не найдены метаданные мода"},
+        {listed + "x = " + repeated("[", 250) + repeated("]", 250) + "\n", "не найдены метаданные мода"},
+        {listed + "x = " + repeated("{ a = ", 250) + "1" + repeated(" }", 250) + "\n", "не найдены метаданные мода"},
+        {listed + "x = [ " + repeated("{ a.b = [ ", 200) + "\n", "не найдены метаданные мода"},
+        {table + "[x" + repeated(".a", 2'000) + "]\n", accepted},
+        {listed + "[\n", "не найдены метаданные мода"},
+        {listed + "[[ \n", "не найдены метаданные мода"},
+        {listed + "[=]\n", "не найдены метаданные мода"},
+        {"\uFEFF[\n" + table, accepted},
+    };
+    const TempDir folder;
+    for (const auto& [document, expected] : cases) {
+        write_file(folder / "deep.jar", make_zip({mods_toml(document)}));
+        // The import runs on a thread of the add-on worker, which macOS gives 512 KiB.
+        const std::string message =
+            on_small_stack(512 << 10, [&] { return message_of(validate_zip(folder / "deep.jar", Kind::Mod)); });
+        EXPECT_THAT(message, HasSubstr(expected)) << document.substr(0, 80);
+    }
+}
+
+TEST(ModsToml, RealMetadataParsesAndNestingEndsSixteenDeep) {
+    const auto ids = [](std::string_view document) -> std::optional<std::vector<std::string>> {
+        if (const auto read = read_mods_toml(document))
+            return read->mod_ids;
+        return std::nullopt;
+    };
+    const auto nested = [](std::string_view open, int times, std::string_view close) {
+        std::string document = "mods = [ { modId = 'x' } ]\nx = ";
+        for (int i = 0; i < times; ++i)
+            document += open;
+        document += "1";
+        for (int i = 0; i < times; ++i)
+            document += close;
+        return document + "\n";
+    };
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(ids(template_mods), Ids{"lantern_paths"});
+    EXPECT_EQ(ids(inline_mods), Ids{"tiny_dungeons"});
+    EXPECT_EQ(ids("[[mods]]\nmodId = 'a'\n[[mods]]\nmodId = \"\\u0062\"\n"), (Ids{"a", "b"}));
+    // A backslash at the end of a line takes the white space after it away, before any character.
+    EXPECT_EQ(ids("[[mods]]\nmodId = 'a'\ndescription = \"\"\"Фонари \\\n    освещают\"\"\" # и дороги\n"), Ids{"a"});
+    EXPECT_EQ(ids("[[mods]]\nmodId = \"\"\"a\\  \r\n\r\n  b\\\n\"\"\"\n"), Ids{"ab"});
+    EXPECT_EQ(ids("[[mods]]\nmodId = \"\"\"a\\ b\"\"\"\n"), std::nullopt);
+    EXPECT_EQ(ids("[[mods]]\nmodId = \"\"\"a\\ ж\"\"\"\n"), std::nullopt);
+    EXPECT_EQ(ids("[[mods]]\nmodId = 'a'\nж = 1\n"), std::nullopt);
+    // The value of x lies one level down, and an array's elements one below the array.
+    EXPECT_EQ(ids(nested("[", 15, "]")), Ids{"x"});
+    EXPECT_EQ(ids(nested("[", 16, "]")), std::nullopt);
+    EXPECT_EQ(ids(nested("{ a = ", 15, " }")), Ids{"x"});
+    EXPECT_EQ(ids(nested("{ a = ", 16, " }")), std::nullopt);
+    EXPECT_EQ(ids("mods = [ { modId = 'x' } ]\n[a.b.c.d.e.f.g.h.i.j.k.l.m.n.o]\np = 1\n"), Ids{"x"});
+    EXPECT_EQ(ids("mods = [ { modId = 'x' } ]\n[a.b.c.d.e.f.g.h.i.j.k.l.m.n.o]\np.q = 1\n"), std::nullopt);
+    EXPECT_EQ(ids("mods = [ { modId = 'x' } ]\n[[a.b.c.d.e.f.g.h.i.j.k.l.m.n]]\np = 1\n"), Ids{"x"});
+    EXPECT_EQ(ids("mods = [ { modId = 'x' } ]\n[[a.b.c.d.e.f.g.h.i.j.k.l.m.n.o]]\np = 1\n"), std::nullopt);
 }
 
 TEST(Archive, HostileEntriesAreRefused) {
@@ -250,11 +374,24 @@ TEST(Archive, NoDamagedByteOrCutBreaksTheReader) {
     }
 }
 
-TEST(Archive, DosAttributesTellTheTypeUnlessTheyAreZero) {
+TEST(Archive, DosAttributesOrAUnixModeBesideThemTellTheType) {
+    // The attributes of the first entry, a folder, in an archive whose headers say it was made on MS-DOS.
     const std::string jar = patched(make_zip({{"META-INF/"}, mod_toml}), central, 5, 0, 1);
-    EXPECT_EQ(verdict(patched(jar, central, 38, 0x00, 4), Kind::Mod), accepted);
-    EXPECT_EQ(verdict(patched(jar, central, 38, 0x10, 4), Kind::Mod), accepted);
-    EXPECT_THAT(verdict(patched(jar, central, 38, 0x20, 4), Kind::Mod), HasSubstr("служебную запись"));
+    const std::pair<std::uint32_t, std::string> cases[] = {
+        {0x00, accepted},
+        {0x10, accepted},
+        {0x20, "служебную запись"},
+        // Some tools write a Unix mode beside the MS-DOS attributes, and the type is then in the mode.
+        {0x41ff0000, accepted},
+        {0x41ed0010, accepted},
+        {0x81a40000, "служебную запись"},
+        {0xa1ff0000, "служебную запись"},
+        {0x61a40000, "служебную запись"},
+        {0x01ff0010, accepted},
+        {0x01ff0020, "служебную запись"},
+    };
+    for (const auto& [attributes, expected] : cases)
+        EXPECT_THAT(verdict(patched(jar, central, 38, attributes, 4), Kind::Mod), HasSubstr(expected)) << attributes;
 }
 
 TEST(Archive, SizeIsBoundedBeforeAnythingIsRead) {
@@ -284,7 +421,15 @@ TEST(PackMcmeta, TellsWhetherThisGameVersionIsSupported) {
         {R"("pack_format":34.0)", "yes"},
         {R"("pack_format":15,"supported_formats":{"min_inclusive":15,"max_inclusive":75.0})", "yes"},
         {R"("pack_format":15,"supported_formats":[15,33.9])", "no"},
-        {R"("pack_format":34,"supported_formats":[0.5,40])", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":[0.5,40])", "yes"},
+        {R"("pack_format":15,"supported_formats":[0,99])", "yes"},
+        {R"("pack_format":15,"supported_formats":{"min_inclusive":0,"max_inclusive":99})", "yes"},
+        {R"("pack_format":15,"supported_formats":[0,20])", "no"},
+        {R"("pack_format":15,"supported_formats":1)", "no"},
+        {R"("pack_format":34,"supported_formats":0)", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":[0,0])", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":[-1,99])", "неверный диапазон"},
+        {R"("pack_format":34,"supported_formats":{"min_inclusive":-0.5,"max_inclusive":99})", "неверный диапазон"},
         {R"("pack_format":0.5)", "допустимый pack_format"},
         {R"("pack_format":"34")", "допустимый pack_format"},
         {R"("pack_format":34,"description":1)", "отсутствует description"},
@@ -295,6 +440,25 @@ TEST(PackMcmeta, TellsWhetherThisGameVersionIsSupported) {
         EXPECT_THAT(result ? (*result ? "yes" : "no") : result.error().message, HasSubstr(expected)) << members;
     }
     EXPECT_THAT(message_of(read_pack_mcmeta("[]")), HasSubstr("отсутствует описание ресурспака"));
+}
+
+TEST(PackMcmeta, RawControlCharactersAreTakenInsideStringsAlone) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\u00a78Better Bars.\r\n\u00a76By: Ann\"}}", "yes"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\0\x01\t\x1f\\\"\x7f\"}}"s, "yes"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"a\\\\\"}}", "yes"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\"}}\r\n", "yes"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\"},\x01\"x\":1}", "Некорректные метаданные"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\"}} x", "Некорректные метаданные"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\"}}\0"s, "Некорректные метаданные"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\r\n", "Некорректные метаданные"},
+        {"{\"pack\":{\"pack_format\":34,\"description\":\"\\\n\"}}", "Некорректные метаданные"},
+    };
+    for (const auto& [document, expected] : cases) {
+        const auto result = read_pack_mcmeta(document);
+        EXPECT_THAT(result ? (*result ? "yes" : "no") : result.error().message, HasSubstr(expected)) << document;
+    }
 }
 
 } // namespace
