@@ -97,6 +97,15 @@ ArchiveEntry mods_toml(std::string content) {
     return {"META-INF/neoforge.mods.toml", std::move(content)};
 }
 
+/// A line with a dotted key of `parts` parts, deeper than the check reads a document from 17 on; the game's reader
+/// takes it.
+std::string nested_key(int parts) {
+    std::string key = "x";
+    for (int i = 1; i < parts; ++i)
+        key += ".a";
+    return key + " = 1\n";
+}
+
 /// The metadata of a mod made from NeoForge's template, its placeholders filled in, with the comments that the template
 /// leaves beside each line and a description that spans lines.
 const std::string template_mods = R"toml(# The loader that reads this file.
@@ -185,7 +194,7 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         {Kind::Mod, {mods_toml("mods = []\nmodId = 'x'\n")}, "не найдены"},
         {Kind::Mod, {mods_toml("mods = [ { modId = 'x' }, { modId = 1 } ]")}, "не найдены"},
         {Kind::Mod, {mods_toml(template_mods)}, accepted},
-        // The mod id as the game's reader decodes it; a document that does not parse is left to the text.
+        // The mod id as the game's reader decodes it, and where this reading gives up, the text decoded as it would.
         {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\u005Fauth\"\n")}, "управляется лаунчером"},
         {Kind::Mod, {mods_toml(R"(mods = [ { modId = "tavrel\u005Fauth" } ])")}, "управляется лаунчером"},
         {Kind::Mod, {mods_toml(R"(mods = [ { modId = "\u0074avrel_auth" } ])")}, "управляется лаунчером"},
@@ -194,7 +203,14 @@ TEST(Archive, KindsAreToldByTheirLayout) {
          "управляется лаунчером"},
         {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"\"\"tavrel\\\n    _auth\"\"\"\n")}, "управляется лаунчером"},
         {Kind::Mod, {mods_toml(R"(mods = [ { modId = 'tavrel\u005Fauth' } ])")}, accepted},
-        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\u005Fauth\"\nmodId = \"twice\"\n")}, accepted},
+        {Kind::Mod,
+         {mods_toml("[[mods]]\nmodId = \"tavrel\\u005Fauth\"\nmodId = \"twice\"\n")},
+         "управляется лаунчером"},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\x5fauth\"\n" + nested_key(17))}, "управляется лаунчером"},
+        {Kind::Mod,
+         {mods_toml("[[mods]]\nmodId = \"\"\"tavrel\\  \r\n\n  _auth\"\"\"\n" + nested_key(17))},
+         "управляется лаунчером"},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\\\u005Fauth\"\n" + nested_key(17))}, accepted},
     };
     for (const auto& test : cases)
         EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
