@@ -4,7 +4,9 @@
 #include "game/profile/store.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <thread>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,14 +20,32 @@ std::int64_t unix_milliseconds() {
     return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
 }
 
+/// The longest that a record waits for another writer of the log: it is written on the thread of the work it
+/// describes, which must not stand still behind a stuck process.
+constexpr auto lock_patience = std::chrono::seconds(2);
+
+/// Takes the log's lock, or fails with the reason of the last try once `lock_patience` is over. A file system without
+/// locks is no reason to lose the records: they are then appended without it.
+base::IoResult<> lock(const base::Descriptor& file) {
+    constexpr std::array without_locks{ENOLCK, ENOTSUP, EOPNOTSUPP};
+    const auto deadline = std::chrono::steady_clock::now() + lock_patience;
+    while (base::uninterrupted([&] { return ::flock(file.get(), LOCK_EX | LOCK_NB); }) != 0) {
+        if (std::ranges::find(without_locks, errno) != without_locks.end())
+            return {};
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+            return base::last_error();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
 /// A line that does not fit on the disk is taken back whole: a part of it would run into the next record.
 base::IoResult<> append(const fs::path& path, std::string_view line) {
     const auto file = TRY(base::Descriptor::open(path, O_WRONLY | O_APPEND | O_CREAT));
     // Every launcher on this game folder appends here, each thread with a descriptor of its own. The lock makes the
     // look at the end, the write and its undoing one step, so the undoing takes back no record of another. Nothing
     // else takes this lock, and it goes with the descriptor, which no child inherits.
-    if (base::uninterrupted([&] { return ::flock(file.get(), LOCK_EX); }) != 0)
-        return base::last_error();
+    TRY(lock(file));
     struct stat before {};
     if (::fstat(file.get(), &before) != 0)
         return base::last_error();
