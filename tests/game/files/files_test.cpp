@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/results.h"
 #include "support/small_stack.h"
+#include "support/wait.h"
 
 #include <cstddef>
 
@@ -232,6 +233,16 @@ TEST_F(Files, DiagnosticsGoToTheLogsFolderOrTheNextBestPlace) {
     EXPECT_THAT(read_file(store.logs_dir() / name), testing::MatchesRegex("([^\n]*\n){2}[^\n]*third[^\n]*\n"));
 }
 
+/// How many descriptors of this process have the file open.
+std::size_t descriptors_of(const fs::path& file) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code closed;
+        count += fs::read_symlink(entry.path(), closed) == file ? 1 : 0;
+    }
+    return count;
+}
+
 TEST_F(Files, ARecordWaitsForAnotherWriterOfTheLogOnlyForAWhile) {
     const profile::Store store(dir / "game");
     fs::create_directories(store.logs_dir());
@@ -247,13 +258,17 @@ TEST_F(Files, ARecordWaitsForAnotherWriterOfTheLogOnlyForAWhile) {
 
     testing::internal::CaptureStderr();
     diagnostics::record(store, "stuck");
+    diagnostics::record(store, "still stuck");
     EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                testing::MatchesRegex("Launcher diagnostics unavailable: .*; .*stuck.*\n"));
-    EXPECT_FALSE(holder.try_wait().value()) << "the record gave up while the log was still locked";
+                testing::MatchesRegex("Launcher diagnostics unavailable: .*; .*stuck.*\n"
+                                      "Launcher diagnostics unavailable: .*; .*still stuck.*\n"));
+    EXPECT_FALSE(holder.try_wait().value()) << "the records gave up while the log was still locked";
+    EXPECT_EQ(descriptors_of(log), 1) << "a stuck log is waited for once";
     EXPECT_EQ(read_file(log), "");
 
     holder.input().close();
     ASSERT_TRUE(holder.wait().value().success());
+    ASSERT_TRUE(eventually([&] { return descriptors_of(log) == 0; }));
     diagnostics::record(store, "free");
     EXPECT_THAT(read_file(log), testing::MatchesRegex("[^\n]*free[^\n]*\n"));
 }
