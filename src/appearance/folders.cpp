@@ -43,12 +43,23 @@ void remove_temporary_files(const fs::path& folder, std::initializer_list<std::s
     }
 }
 
-/// A backup folder is named by a nonce, and holds a folder for each kind that it backs up.
+/// Removes a folder that holds nothing; a link, a file and a folder that holds anything stay.
+void remove_if_empty(const fs::path& folder) {
+    if (const auto checked = checked_path(folder))
+        std::ignore = game::files::remove_empty_folder(*checked);
+}
+
+/// A backup folder is named by a nonce, and holds a folder for each kind that it backs up. A run killed before its
+/// copy was whole leaves them empty, and an empty one backs up nothing.
 void remove_unfinished_backups(const fs::path& backups) {
     for (const fs::path& backup : entries_of(backups)) {
-        if (game::files::is_nonce(backup.filename().string()))
-            for (const Kind kind : kinds)
-                remove_temporary_files(backup / folder_name(kind), {game::files::copy_prefix});
+        if (!game::files::is_nonce(backup.filename().string()))
+            continue;
+        for (const Kind kind : kinds) {
+            remove_temporary_files(backup / folder_name(kind), {game::files::copy_prefix});
+            remove_if_empty(backup / folder_name(kind));
+        }
+        remove_if_empty(backup);
     }
 }
 

@@ -35,7 +35,8 @@ Result<fs::path> backup_path(const Store& store, Kind kind, std::string_view fil
 /// Removes what a copy of the launcher that was killed midway left of its own writes: the hidden files that add-on
 /// work writes before moving them into place, in the add-on folders, the backups and the downloads. They are known by
 /// their names alone, so no file of the player's is touched; only regular files go, never a link or a folder, and
-/// nothing is removed in a folder that is a link or lies beyond one. Whoever calls this holds the install lock, so no
+/// nothing is removed in a folder that is a link or lies beyond one. Of folders only the backups' own go, and only
+/// empty, as a run killed before its backup was whole leaves them. Whoever calls this holds the install lock, so no
 /// other copy is writing there. A file that cannot be removed is left.
 void remove_leftovers(const Store& store);
 

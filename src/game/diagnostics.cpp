@@ -4,7 +4,14 @@
 #include "game/profile/store.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,14 +25,74 @@ std::int64_t unix_milliseconds() {
     return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
 }
 
+/// The longest that a record waits for another writer of the log: it is written on the thread of the work it
+/// describes, which must not stand still behind a stuck process.
+constexpr auto lock_patience = std::chrono::seconds(2);
+
+base::IoResult<> outcome(int error) {
+    if (error == 0)
+        return {};
+    return std::unexpected(std::error_code(error, std::generic_category()));
+}
+
+/// One try for the log's lock: 0 once it is held, or why not. A file system without locks is no reason to lose the
+/// records, which are then appended without it.
+int try_lock(const base::Descriptor& file, int how) {
+    constexpr std::array without_locks{ENOLCK, ENOTSUP, EOPNOTSUPP};
+    if (base::uninterrupted([&] { return ::flock(file.get(), LOCK_EX | how); }) == 0)
+        return 0;
+    return std::ranges::find(without_locks, errno) == without_locks.end() ? errno : 0;
+}
+
+/// Shared with the thread that waits for the lock, which nothing interrupts and which may outlive the record.
+struct LockWait {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::optional<int> error;
+    bool given_up = false;
+};
+
+/// Waits that records gave up on and that still go on, changed under their `LockWait::mutex`. While there is one the
+/// log is stuck, and a record does not wait for it again: that would leave a thread and a descriptor for each record.
+std::atomic<int> stuck_waits = 0;
+
+/// Takes the log's lock within `lock_patience`. The wait blocks, so that it gets the lock as soon as the holder lets
+/// go, where one that tried now and then could miss its turn behind busy writers again and again. It blocks on a
+/// duplicate of the descriptor, whose lock is the same; should the record give up, the duplicate lets go of the lock
+/// as soon as it gets it.
+base::IoResult<> lock(const base::Descriptor& file) {
+    if (const int error = try_lock(file, LOCK_NB); error != EWOULDBLOCK || stuck_waits > 0)
+        return outcome(error);
+
+    base::Descriptor copy(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    if (!copy)
+        return base::last_error();
+    const auto shared = std::make_shared<LockWait>();
+    std::thread([shared, copy = std::move(copy)] {
+        const int error = try_lock(copy, 0);
+        const std::scoped_lock guard(shared->mutex);
+        shared->error = error;
+        if (shared->given_up)
+            --stuck_waits;
+        shared->finished.notify_one();
+    }).detach();
+
+    std::unique_lock guard(shared->mutex);
+    if (!shared->finished.wait_for(guard, lock_patience, [&] { return shared->error.has_value(); })) {
+        shared->given_up = true;
+        ++stuck_waits;
+        return outcome(EWOULDBLOCK);
+    }
+    return outcome(*shared->error);
+}
+
 /// A line that does not fit on the disk is taken back whole: a part of it would run into the next record.
 base::IoResult<> append(const fs::path& path, std::string_view line) {
     const auto file = TRY(base::Descriptor::open(path, O_WRONLY | O_APPEND | O_CREAT));
     // Every launcher on this game folder appends here, each thread with a descriptor of its own. The lock makes the
     // look at the end, the write and its undoing one step, so the undoing takes back no record of another. Nothing
     // else takes this lock, and it goes with the descriptor, which no child inherits.
-    if (base::uninterrupted([&] { return ::flock(file.get(), LOCK_EX); }) != 0)
-        return base::last_error();
+    TRY(lock(file));
     struct stat before {};
     if (::fstat(file.get(), &before) != 0)
         return base::last_error();

@@ -127,6 +127,9 @@ Result<void> create_owned_folder(const fs::path& folder);
 Result<void> remove_file(const fs::path& path);
 Result<void> remove_tree(const fs::path& path);
 
+/// Removes a folder only while it holds nothing; a link is not followed, and is not removed.
+Result<void> remove_empty_folder(const fs::path& folder);
+
 /// Moves a file or a folder; a file at `destination` is replaced.
 Result<void> rename_over(const fs::path& source, const fs::path& destination);
 

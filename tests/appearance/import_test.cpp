@@ -181,5 +181,40 @@ TEST_F(Importing, FirstClearsWhatAKilledRunLeftOfItsOwnAndNothingOfThePlayers) {
     EXPECT_EQ(read_file(dir / "downloads/own.jar"), "mine");
 }
 
+TEST_F(Importing, FirstClearsTheEmptyFoldersOfBackupsThatAKilledRunBegan) {
+    const fs::path backups = in_profile("appearance-backups");
+    const fs::path begun[] = {
+        backups / "1111111111111111/mods",
+        backups / "2222222222222222",
+        backups / "3333333333333333/resourcepacks",
+        backups / "4444444444444444/shaderpacks",
+    };
+    for (const auto& folder : begun)
+        fs::create_directories(folder);
+    write_file(backups / "3333333333333333/resourcepacks/.copy-0123456789abcdef.tmp", "part of a copy");
+    write_file(backups / "4444444444444444/mods/old.jar", "a backup");
+    const fs::path kept[] = {
+        backups / "mine/mods", backups / "ABCDEF0123456789", backups / "5555555555555555/saves", dir / "elsewhere/mods",
+        dir / "nothing",
+    };
+    for (const auto& folder : kept)
+        fs::create_directories(folder);
+    fs::create_directory_symlink(dir / "elsewhere", backups / "6666666666666666");
+    fs::create_directories(backups / "7777777777777777");
+    fs::create_directory_symlink(dir / "nothing", backups / "7777777777777777/mods");
+    write_file(backups / "8888888888888888", "");
+
+    EXPECT_EQ(run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), Kind::ResourcePack}),
+              "ZIP установлен.");
+    for (const auto& folder : {begun[0], begun[0].parent_path(), begun[1], begun[2], begun[2].parent_path(), begun[3]})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << folder;
+    EXPECT_EQ(read_file(backups / "4444444444444444/mods/old.jar"), "a backup");
+    for (const auto& folder : kept)
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_TRUE(fs::is_symlink(backups / "6666666666666666"));
+    EXPECT_TRUE(fs::is_symlink(backups / "7777777777777777/mods"));
+    EXPECT_TRUE(fs::is_regular_file(backups / "8888888888888888"));
+}
+
 } // namespace
 } // namespace appearance

@@ -39,6 +39,12 @@ Result<void> remove_tree(const fs::path& path) {
     return {};
 }
 
+Result<void> remove_empty_folder(const fs::path& folder) {
+    if (::rmdir(folder.c_str()) != 0)
+        return base::last_error();
+    return {};
+}
+
 Result<void> rename_over(const fs::path& source, const fs::path& destination) {
     if (std::rename(source.c_str(), destination.c_str()) != 0)
         return base::last_error();

@@ -1,6 +1,7 @@
 #include "game/java/command.h"
 
 #include "base/text.h"
+#include "platform/file_names.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,8 @@ platform::Command command(const fs::path& java) {
     std::erase_if(environment, [](const auto& variable) {
         return injects_options(variable.first) || looks_private(variable.first);
     });
+    // The class path, the game folder and the files inside it are handed over in UTF-8.
+    platform::decode_file_names_as_utf8(environment);
     return {.program = java, .environment = std::move(environment), .kill_on_destruction = true};
 }
 

@@ -3,10 +3,21 @@
 #include "game/diagnostics.h"
 #include "game/profile/store.h"
 #include "game/shell.h"
+#include "platform/child.h"
 #include "sandbox/archives.h"
 #include "support/files.h"
 #include "support/results.h"
 #include "support/small_stack.h"
+#include "support/wait.h"
+
+#include <cstddef>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 namespace game::files {
 namespace {
@@ -220,6 +231,83 @@ TEST_F(Files, DiagnosticsGoToTheLogsFolderOrTheNextBestPlace) {
     EXPECT_EQ(read_file(store.logs_dir() / name), whole);
     diagnostics::record(store, "third");
     EXPECT_THAT(read_file(store.logs_dir() / name), testing::MatchesRegex("([^\n]*\n){2}[^\n]*third[^\n]*\n"));
+}
+
+/// How many descriptors of this process have the file open.
+std::size_t descriptors_of(const fs::path& file) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code closed;
+        count += fs::read_symlink(entry.path(), closed) == file ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(Files, ARecordWaitsForAnotherWriterOfTheLogOnlyForAWhile) {
+    const profile::Store store(dir / "game");
+    fs::create_directories(store.logs_dir());
+    const fs::path log = store.logs_dir() / "launcher-diagnostics.jsonl";
+    // Another launcher on this game folder, stopped while it holds the log; it lets go when its input ends.
+    platform::Command other{.program = "flock",
+                            .arguments = {"--exclusive", log, "sh", "-c", "echo locked; exec timeout 60 cat"},
+                            .input = platform::Stdio::pipe(),
+                            .output = platform::Stdio::pipe()};
+    platform::Child holder = platform::Child::spawn(other).value();
+    std::array<char, 16> buffer{};
+    ASSERT_EQ(holder.output().read(buffer).value(), "locked\n");
+
+    testing::internal::CaptureStderr();
+    diagnostics::record(store, "stuck");
+    diagnostics::record(store, "still stuck");
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::MatchesRegex("Launcher diagnostics unavailable: .*; .*stuck.*\n"
+                                      "Launcher diagnostics unavailable: .*; .*still stuck.*\n"));
+    EXPECT_FALSE(holder.try_wait().value()) << "the records gave up while the log was still locked";
+    EXPECT_EQ(descriptors_of(log), 1) << "a stuck log is waited for once";
+    EXPECT_EQ(read_file(log), "");
+
+    holder.input().close();
+    ASSERT_TRUE(holder.wait().value().success());
+    ASSERT_TRUE(eventually([&] { return descriptors_of(log) == 0; }));
+    diagnostics::record(store, "free");
+    EXPECT_THAT(read_file(log), testing::MatchesRegex("[^\n]*free[^\n]*\n"));
+}
+
+/// Runs `work` in a child process in which every flock() fails with `error`, as it does on a file system without
+/// locks, and gives its exit code.
+int without_locks(int error, const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::array filter{
+            sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+            sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)),
+            sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{.len = filter.size(), .filter = filter.data()};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(126);
+        // The filter has to be the reason, or the test shows nothing.
+        if (::flock(STDIN_FILENO, LOCK_EX) == 0 || errno != error)
+            ::_exit(125);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(Files, DiagnosticsAreWrittenWhereTheFileSystemHasNoLocks) {
+    const profile::Store store(dir / "game");
+    fs::create_directories(store.logs_dir());
+    for (const int error : {ENOLCK, EOPNOTSUPP}) {
+        EXPECT_EQ(without_locks(error, [&] { diagnostics::record(store, fmt::format("unlocked-{}", error)); }), 0);
+        EXPECT_THAT(read_file(store.logs_dir() / "launcher-diagnostics.jsonl"),
+                    testing::HasSubstr(fmt::format("\"stage\":\"unlocked-{}\"", error)));
+    }
 }
 
 TEST_F(Files, TheOpenerGetsTheResolvedFolder) {

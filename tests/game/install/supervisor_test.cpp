@@ -67,5 +67,19 @@ TEST_F(SupervisorTest, OptionsAndCredentialsOfTheLauncherDoNotReachJava) {
     EXPECT_THAT(read_file(log), AllOf(Not(HasSubstr("withheld")), HasSubstr("TOKEN=kept"), HasSubstr("MSX_A=kept")));
 }
 
+TEST_F(SupervisorTest, JavaReadsAClassPathInRussianWhateverTheLocale) {
+    const fs::path classes = folder / "Моя игра/classes";
+    fs::create_directories(classes);
+    for (const auto& [all, lang] : {std::pair{"", ""}, {"C", "C.UTF-8"}}) {
+        ::setenv("LC_ALL", all, 1);
+        ::setenv("LANG", lang, 1);
+        fs::remove(log);
+        ASSERT_TRUE(succeeded(run_logged(
+            {TAVREL_SYSTEM_JAVA, {"-cp", classes, "-XshowSettings:properties", "-version"}, folder.path(), log, 1h},
+            cancel, [](std::string) {})));
+        EXPECT_THAT(read_file(log), HasSubstr("java.class.path = " + classes.string() + "\n")) << all << "|" << lang;
+    }
+}
+
 } // namespace
 } // namespace game::java

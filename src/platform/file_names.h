@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/child.h"
+
+namespace platform {
+
+/// Makes a child with `environment` decode file names as UTF-8, the encoding of every path that the launcher hands
+/// it, whatever the player's locale. A JVM on Linux decodes its class path and every file name by the codeset of the
+/// C library's character type, so a client folder named in Russian is out of its reach in the POSIX locale; there
+/// the character type becomes the UTF-8 form of the same language, or C.UTF-8, and language, messages, numbers and
+/// the rest of the locale stay as they were. A character type that is UTF-8 already is left alone. Java on macOS
+/// always takes file names as UTF-8, and there nothing changes.
+void decode_file_names_as_utf8(Environment& environment);
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/file_names.h"
+
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+Environment utf8_file_names(Environment environment) {
+    decode_file_names_as_utf8(environment);
+    return environment;
+}
+
+struct Case {
+    const char* name;
+    Environment before;
+    Environment after;
+};
+
+TEST(FileNames, OnlyACharacterTypeThatIsNotUtf8BecomesOne) {
+    const Case cases[] = {
+        {"nothing set is the POSIX locale", {{"PATH", "/bin"}}, {{"PATH", "/bin"}, {"LC_CTYPE", "C.UTF-8"}}},
+        {"an empty LANG is none", {{"LANG", ""}}, {{"LANG", ""}, {"LC_CTYPE", "C.UTF-8"}}},
+        {"the rest of the locale stays",
+         {{"LANG", "POSIX"}, {"LC_MESSAGES", "C.UTF-8"}, {"LANGUAGE", "ru"}},
+         {{"LANG", "POSIX"}, {"LC_MESSAGES", "C.UTF-8"}, {"LANGUAGE", "ru"}, {"LC_CTYPE", "C.UTF-8"}}},
+        {"a character type of its own",
+         {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C"}},
+         {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}}},
+        {"a locale that the system lacks",
+         {{"LANG", "xx_YY.UTF-8"}},
+         {{"LANG", "xx_YY.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}}},
+        {"LC_ALL gives way to each category",
+         {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}, {"LC_TIME", "C.UTF-8"}},
+         {{"LANG", "C.UTF-8"},
+          {"LC_CTYPE", "C.UTF-8"},
+          {"LC_ADDRESS", "C"},
+          {"LC_COLLATE", "C"},
+          {"LC_IDENTIFICATION", "C"},
+          {"LC_MEASUREMENT", "C"},
+          {"LC_MESSAGES", "C"},
+          {"LC_MONETARY", "C"},
+          {"LC_NAME", "C"},
+          {"LC_NUMERIC", "C"},
+          {"LC_PAPER", "C"},
+          {"LC_TELEPHONE", "C"},
+          {"LC_TIME", "C"}}},
+        {"UTF-8 stays", {{"LANG", "C.UTF-8"}}, {{"LANG", "C.UTF-8"}}},
+        {"however it is spelt", {{"LANG", "C"}, {"LC_CTYPE", "C.utf8"}}, {{"LANG", "C"}, {"LC_CTYPE", "C.utf8"}}},
+        {"UTF-8 in LC_ALL stays", {{"LC_ALL", "C.UTF-8"}, {"LANG", "C"}}, {{"LC_ALL", "C.UTF-8"}, {"LANG", "C"}}},
+        {"an empty LC_ALL is none", {{"LC_ALL", ""}, {"LANG", "C.UTF-8"}}, {{"LC_ALL", ""}, {"LANG", "C.UTF-8"}}},
+    };
+    for (const auto& [name, before, after] : cases)
+        EXPECT_EQ(utf8_file_names(before), after) << name;
+}
+
+TEST(FileNames, TheLanguageKeepsItsUtf8Form) {
+    // A system on which Russian is installed in UTF-8 alone.
+    const support::TempDir locales;
+    const auto made =
+        run({.program = "localedef", .arguments = {"-i", "ru_RU", "-f", "UTF-8", locales / "ru_RU.UTF-8"}}, 1min);
+    ASSERT_TRUE(made && made->status.success()) << (made ? made->errors : made.error().message());
+    ::setenv("LOCPATH", locales.path().c_str(), 1);
+
+    for (const char* koi8 : {"ru_RU.KOI8-R", "ru_RU"})
+        EXPECT_EQ(utf8_file_names({{"LANG", koi8}}), (Environment{{"LANG", koi8}, {"LC_CTYPE", "ru_RU.UTF-8"}}))
+            << koi8;
+    EXPECT_EQ(utf8_file_names({{"LANG", "ru_RU.UTF-8"}}), (Environment{{"LANG", "ru_RU.UTF-8"}}));
+    ::unsetenv("LOCPATH");
+}
+
+} // namespace
+} // namespace platform
