@@ -342,6 +342,7 @@ protected:
             child.kill(SIGCONT);
             for (const pid_t process : descendants(child.pid()))
                 ::kill(process, SIGCONT);
+            let_go();
             world.box.clear_faults();
         }
         const auto status = child.wait_for(2min).value();
