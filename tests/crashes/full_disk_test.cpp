@@ -69,6 +69,9 @@ const Row rows[] = {
     {"AssetIndexVerifiedAndRenamed", Road::FirstInstall, Replaced{"shared/assets/indexes/17.json"}, Fill::Blocks},
     {"ProcessorWritingItsOutput", Road::FirstInstall, Appears{"profiles/main/logs", "neoforge-21.1.266-step-2"},
      Fill::BlocksSparingTheNewFile, full_disk_in_child},
+    // The client is renamed into place, and the profile that would name it cannot be saved.
+    {"ClientRenamedProfileNotSaved", Road::FirstInstall,
+     Renamed{"profiles/main/installations", "1.21.1-neoforge-21.1.266-"}, Fill::Inodes, full_disk_files},
     {"PackFileInFlight", Road::FirstInstall, Stalled{first_pack_file, 16}, Fill::Blocks},
 
     {"UpgradeLogsToAFullDisk", Road::PackUpgrade, Outset{}, Fill::Blocks},
@@ -342,6 +345,7 @@ protected:
             child.kill(SIGCONT);
             for (const pid_t process : descendants(child.pid()))
                 ::kill(process, SIGCONT);
+            let_go();
             world.box.clear_faults();
         }
         const auto status = child.wait_for(2min).value();
@@ -431,6 +435,10 @@ TEST_P(FullDisk, LosesNothingOfThePlayersAndTheNextRunEndsWithAVerifiedClient) {
     EXPECT_TRUE(whole_lines(client.root / "launcher-diagnostics.jsonl"));
     for (const auto& entry : fs::recursive_directory_iterator(dir / "disk"))
         EXPECT_FALSE(is_temporary(entry.path())) << "left behind: " << entry.path();
+    // A client that the profile does not name is staged again.
+    const auto named = support::must(game::profile::Store(client.root).load()).installation;
+    for (const auto& name : client.installations())
+        EXPECT_TRUE(name.starts_with("staging-") || (named && fs::path(named->directory).filename() == name)) << name;
 
     disk->make_room();
     ASSERT_TRUE(finish(client, next_run(row.road)));
@@ -438,6 +446,9 @@ TEST_P(FullDisk, LosesNothingOfThePlayersAndTheNextRunEndsWithAVerifiedClient) {
     const game::install::Manager manager(client.root);
     EXPECT_TRUE(succeeded(game::install::check_files(manager, {}, [](const auto&) {})));
     EXPECT_TRUE(succeeded(game::pack::verify_pack(manager, {})));
+    // No whole client is left that nothing names.
+    const auto installation = support::must(manager.load()).installation.value();
+    EXPECT_THAT(client.installations(), testing::ElementsAre(fs::path(installation.directory).filename()));
     const Tree after = client.game_files();
     EXPECT_EQ(after, reference_after);
     EXPECT_THAT(client.backups(), testing::IsSupersetOf(reference.backups()));

@@ -13,7 +13,7 @@ using support::succeeded;
 using support::write_file;
 using testing::IsEmpty;
 
-using KillPoint = std::variant<Stalled, Appears, Replaced>;
+using KillPoint = std::variant<Stalled, Appears, Replaced, Renamed>;
 
 struct Row {
     const char* name;
@@ -31,6 +31,8 @@ const Row rows[] = {
     {"ClientJarHalfDownloaded", Road::FirstInstall, Stalled{client_jar, 64}},
     {"AssetsHalfFetched", Road::FirstInstall, Stalled{any_asset, {}, 120}},
     {"SecondProcessorRunning", Road::FirstInstall, Appears{"profiles/main/logs", "neoforge-21.1.266-step-2"}},
+    {"ClientRenamedButNotRecorded", Road::FirstInstall,
+     Renamed{"profiles/main/installations", "1.21.1-neoforge-21.1.266-"}},
     {"ClientCommittedPackNotFetched", Road::FirstInstall, Stalled{pack_manifest}},
     {"PackFileHalfDownloaded", Road::FirstInstall, Stalled{first_pack_file, 16}},
     {"PackQueued", Road::FirstInstall, Appears{"profiles/main", "pending-pack.json"}},
@@ -109,6 +111,9 @@ TEST_P(Killed, TheNextRunEndsWithAVerifiedClientAndEveryFileOfThePlayers) {
     const game::install::Manager manager(client.root);
     EXPECT_TRUE(succeeded(game::install::check_files(manager, {}, [](const auto&) {})));
     EXPECT_TRUE(succeeded(game::pack::verify_pack(manager, {})));
+    // No whole client is left that nothing names.
+    const auto installation = support::must(manager.load()).installation.value();
+    EXPECT_THAT(client.installations(), testing::ElementsAre(fs::path(installation.directory).filename()));
     const Tree after = client.game_files();
     EXPECT_EQ(after, reference.game_files());
     const Backups saved = client.backups();

@@ -17,11 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <variant>
 
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 /// What the tests that break into a road share: its outside world, the folder it starts from, the points at which it
 /// is interrupted, and the view of a client folder that they compare.
@@ -69,10 +73,98 @@ struct StalledInto {
     Appears file;
 };
 
+/// Once the road's first thread has just moved something into place in a folder, relative to the client folder,
+/// under a name that starts with `prefix`: the instant between that rename and whatever the road does next. The
+/// thread is held there, before its next system call, as a debugger would hold it.
+struct Renamed {
+    const char* folder;
+    const char* prefix;
+};
+
 /// Before the road starts.
 struct Outset {};
 
-using Point = std::variant<Stalled, Appears, Replaced, StalledInto, Outset>;
+using Point = std::variant<Stalled, Appears, Replaced, StalledInto, Renamed, Outset>;
+
+/// The first thread of a running road, traced from one system call to the next until a rename has brought about what
+/// `moved` looks for. Its other threads and children run untraced. The tracer takes every stop of the thread, so that
+/// a wait for the road's end never sees one; the road goes on untraced when this is destroyed.
+class HeldAfterRename {
+public:
+    explicit HeldAfterRename(std::function<bool()> moved) : moved_(std::move(moved)) {}
+
+    ~HeldAfterRename() {
+        if (road_ > 0 && !ended_)
+            ::ptrace(PTRACE_DETACH, road_, nullptr, 0);
+    }
+
+    HeldAfterRename(const HeldAfterRename&) = delete;
+    HeldAfterRename& operator=(const HeldAfterRename&) = delete;
+
+    /// Follows the road for a few milliseconds at most; true once it is held. Between calls it stays stopped.
+    bool reached(pid_t road) {
+        if (held_ || ended_)
+            return held_;
+        if (road_ <= 0) {
+            if (::ptrace(PTRACE_SEIZE, road, nullptr, PTRACE_O_TRACESYSGOOD) != 0 ||
+                ::ptrace(PTRACE_INTERRUPT, road, nullptr, nullptr) != 0)
+                throw std::runtime_error(fmt::format("cannot trace the road: {}", std::strerror(errno)));
+            road_ = road;
+            if (!next_stop())
+                return false;
+        }
+        const auto until = std::chrono::steady_clock::now() + 20ms;
+        while (std::chrono::steady_clock::now() < until) {
+            ::ptrace(PTRACE_SYSCALL, road_, nullptr, std::exchange(signal_, 0));
+            if (!next_stop())
+                return false;
+            if (WSTOPSIG(status_) != (SIGTRAP | 0x80)) {
+                // A signal for the road, which it gets when it goes on; a stop of the tracer's own is let pass.
+                if (status_ >> 16 != PTRACE_EVENT_STOP)
+                    signal_ = WSTOPSIG(status_);
+                continue;
+            }
+            __ptrace_syscall_info call{};
+            if (::ptrace(PTRACE_GET_SYSCALL_INFO, road_, sizeof call, &call) <= 0)
+                continue;
+            if (call.op == PTRACE_SYSCALL_INFO_ENTRY)
+                renaming_ = is_rename(call.entry.nr);
+            else if (call.op == PTRACE_SYSCALL_INFO_EXIT && std::exchange(renaming_, false) && !call.exit.is_error &&
+                     moved_())
+                return held_ = true;
+        }
+        return false;
+    }
+
+private:
+    static bool is_rename(std::uint64_t call) {
+#ifdef SYS_rename
+        if (call == SYS_rename)
+            return true;
+#endif
+        return call == SYS_renameat || call == SYS_renameat2;
+    }
+
+    /// Waits for the thread's next stop and takes it; false when the road ended instead, whose status is left for
+    /// its own wait.
+    bool next_stop() {
+        siginfo_t info{};
+        if (::waitid(P_PID, road_, &info, WEXITED | WSTOPPED | WNOWAIT) != 0 || info.si_code != CLD_TRAPPED) {
+            ended_ = true;
+            return false;
+        }
+        ::waitpid(road_, &status_, __WALL);
+        return true;
+    }
+
+    std::function<bool()> moved_;
+    pid_t road_ = -1;
+    int status_ = 0;
+    int signal_ = 0;
+    bool renaming_ = false;
+    bool held_ = false;
+    bool ended_ = false;
+};
 
 enum class Road {
     FirstInstall,
@@ -182,6 +274,15 @@ struct Client {
     fs::path in_game(std::string_view path) const { return root / "profiles/main/game" / path; }
     Tree game_files() const { return files_below(root / "profiles/main/game"); }
 
+    /// The names in the installations folder: whole clients, and the one being staged.
+    std::vector<std::string> installations() const {
+        std::vector<std::string> names;
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(root / "profiles/main/installations", missing))
+            names.push_back(entry.path().filename());
+        return names;
+    }
+
     /// Of the modpack's transactions and of the add-ons page together.
     Backups backups() const {
         Backups saved = backups_below(root / "profiles/main/backups");
@@ -254,14 +355,16 @@ protected:
         const auto output = base::Descriptor::open(log(), O_WRONLY | O_CREAT | O_TRUNC).value();
         std::vector<std::string> arguments{client.root.string()};
         arguments.insert(arguments.end(), requests.begin(), requests.end());
-        return platform::Child::spawn({.program = ROAD_PROGRAM,
-                                       .arguments = std::move(arguments),
-                                       .environment = environment(client),
-                                       .output = platform::Stdio::to(output),
-                                       .errors = platform::Stdio::to(output),
-                                       .own_process_group = true,
-                                       .kill_on_destruction = true})
-            .value();
+        auto child = platform::Child::spawn({.program = ROAD_PROGRAM,
+                                             .arguments = std::move(arguments),
+                                             .environment = environment(client),
+                                             .output = platform::Stdio::to(output),
+                                             .errors = platform::Stdio::to(output),
+                                             .own_process_group = true,
+                                             .kill_on_destruction = true})
+                         .value();
+        road_ = child.pid();
+        return child;
     }
 
     /// Runs the requests to their end; false when they fail or hang.
@@ -294,8 +397,17 @@ protected:
             const fs::path file = client.root / replaced->file;
             return [file, before = identity(file)] { return identity(file) != before; };
         }
+        if (const auto* renamed = std::get_if<Renamed>(&point)) {
+            held_ = std::make_unique<HeldAfterRename>([client, entry = Appears{renamed->folder, renamed->prefix}] {
+                return appeared(client, entry).has_value();
+            });
+            return [this] { return held_->reached(road_); };
+        }
         return [] { return true; };
     }
+
+    /// Lets a road that a point holds go on.
+    void let_go() { held_.reset(); }
 
     /// The first entry that the point sees, if there is one yet.
     static std::optional<fs::path> appeared(const Client& client, const Appears& point) {
@@ -321,6 +433,11 @@ protected:
     fs::path downloads = dir / "downloads";
     /// The road, never interrupted.
     const Client reference{dir / "reference"};
+
+private:
+    /// The process of the road that was started last.
+    pid_t road_ = -1;
+    std::unique_ptr<HeldAfterRename> held_;
 };
 
 } // namespace crashes

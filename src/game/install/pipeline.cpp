@@ -18,6 +18,15 @@ namespace {
 
 constexpr std::uint64_t max_native_archive_bytes = 256 * files::mebibyte;
 
+/// The folder's name depends on the versions alone, so a run that was cut short is continued by the next.
+std::string staging_name(std::string_view minecraft, std::string_view neoforge) {
+    return fmt::format("installations/staging-{}-neoforge-{}", minecraft, neoforge);
+}
+
+std::string installation_name(std::string_view minecraft, std::string_view neoforge, std::string_view nonce) {
+    return fmt::format("installations/{}-neoforge-{}-{}", minecraft, neoforge, nonce);
+}
+
 /// One run of the installation. Each step leaves in the members what later steps need.
 class Pipeline {
 public:
@@ -27,6 +36,7 @@ public:
 
     Result<void> run(const std::optional<std::string>& requested) {
         TRY(cancel_.check());
+        TRY(take_back_commit());
         TRY(files::ensure_space(manager_.profile_dir(), profile::installation_space));
         TRY(begin(requested));
         TRY(prepare_staging());
@@ -44,6 +54,7 @@ public:
     }
 
 private:
+    Result<void> take_back_commit();
     Result<void> begin(const std::optional<std::string>& requested);
     Result<void> prepare_staging();
     Result<void> prepare_java();
@@ -74,6 +85,36 @@ private:
     std::vector<std::string> asset_objects_;
 };
 
+/// Whether the profile's `committing` is a name that the commit gives to the version being installed, and that no
+/// installation has.
+bool names_a_commit(const profile::GameProfile& profile) {
+    if (!profile.committing || !profile.neoforge)
+        return false;
+    if (profile.installation && profile.installation->directory == *profile.committing)
+        return false;
+    const std::string start = installation_name(profile.minecraft, *profile.neoforge, "");
+    const std::string_view recorded = *profile.committing;
+    return recorded.starts_with(start) && files::is_nonce(recorded.substr(start.size()));
+}
+
+/// A run cut short between the rename of its staging folder and the save that names it left a whole client that
+/// nothing names. It goes back to its staging name, and this run goes on with it as with any run that did not commit.
+/// No other folder is touched.
+Result<void> Pipeline::take_back_commit() {
+    if (names_a_commit(profile_)) {
+        const auto folder = TRY(files::safe_join(manager_.profile_dir(), *profile_.committing));
+        if (files::is_folder(folder)) {
+            const auto staging =
+                TRY(files::safe_join(manager_.profile_dir(), staging_name(profile_.minecraft, *profile_.neoforge)));
+            // Whatever was staged since is worth less than the whole client.
+            TRY(files::remove_tree(staging));
+            TRY(files::rename_over(folder, staging));
+        }
+    }
+    profile_.committing.reset();
+    return {};
+}
+
 Result<void> Pipeline::begin(const std::optional<std::string>& requested) {
     phase("Получение официальных метаданных");
     const auto& known = requested ? requested : profile_.neoforge;
@@ -86,10 +127,9 @@ Result<void> Pipeline::begin(const std::optional<std::string>& requested) {
     return manager_.save(profile_);
 }
 
-/// The folder's name depends on the versions alone, so a run that was cut short is continued by the next.
 Result<void> Pipeline::prepare_staging() {
-    const auto name = fmt::format("installations/staging-{}-neoforge-{}", record_.minecraft, record_.neoforge);
-    const auto folder = TRY(files::safe_join(manager_.profile_dir(), name));
+    const auto folder =
+        TRY(files::safe_join(manager_.profile_dir(), staging_name(record_.minecraft, record_.neoforge)));
     TRY(files::create_folders(folder));
     staging_ = TRY(files::canonical_path(folder));
     return {};
@@ -191,14 +231,26 @@ Result<void> Pipeline::take_inventory() {
 Result<void> Pipeline::commit() {
     TRY(cancel_.check());
     const auto nonce = TRY(files::nonce());
-    record_.directory = fmt::format("installations/{}-neoforge-{}-{}", record_.minecraft, record_.neoforge, nonce);
+    record_.directory = installation_name(record_.minecraft, record_.neoforge, nonce);
     const auto folder = TRY(manager_.installation_dir(record_));
+    // Named before the rename, so that a run killed after it leaves the folder for the next run to take back.
+    profile_.committing = record_.directory;
+    if (auto saved = manager_.save(profile_); !saved) {
+        profile_.committing.reset();
+        return saved;
+    }
     TRY(files::rename_over(staging_, folder));
 
     auto committed = profile_;
     committed.installation = std::move(record_);
     committed.pending = false;
-    TRY(manager_.save(committed));
+    committed.committing.reset();
+    if (auto saved = manager_.save(committed); !saved) {
+        // The rename and the save are one step: a client that the profile does not name is staged again.
+        if (files::rename_over(folder, staging_))
+            profile_.committing.reset();
+        return saved;
+    }
     profile_ = std::move(committed);
     return {};
 }

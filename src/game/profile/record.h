@@ -83,6 +83,10 @@ struct GameProfile {
     std::optional<fs::path> java_preferred;
     /// Why the last installation failed.
     std::optional<std::string> last_error;
+    /// Relative to the profile folder: the name to which a run is moving its staging folder. It is recorded only from
+    /// just before that rename until the save that names the installation, so that a run cut short between the two
+    /// leaves the folder known to the next. Absent from the file the rest of the time.
+    std::optional<std::string> committing;
 
     bool operator==(const GameProfile&) const = default;
 
@@ -99,6 +103,7 @@ struct GameProfile {
         field("java_override", self.java_override);
         field("java_preferred", self.java_preferred, json::Presence::OmittedWhenEmpty);
         field("last_error", self.last_error);
+        field("committing", self.committing, json::Presence::OmittedWhenEmpty);
     }
 };
 

@@ -118,6 +118,27 @@ TEST_F(InstallTest, AFailedReinstallationKeepsTheOldRecordButBlocksTheLaunch) {
     EXPECT_TRUE(failed(check(), ErrorKind::Invalid, "Установка прервана."));
 }
 
+// A commit cut short records the folder that it renames the client to, for the next run to stage again. A record that
+// names anything but such a folder moves nothing.
+TEST_F(InstallTest, ARecordOfACommitCutShortMovesNoOtherFolder) {
+    const auto first = install();
+    write_file(manager.game_dir() / "options.txt", "fov:0.5\n");
+    const std::string records[] = {first.directory, "game", "installations/1.21.1-neoforge-21.1.266-mine",
+                                   "installations/1.21.1-neoforge-21.1.1-0123456789abcdef"};
+    for (const auto& record : records) {
+        fs::create_directories(manager.profile_dir() / record);
+        auto profile = must(manager.load());
+        profile.committing = record;
+        ASSERT_TRUE(succeeded(manager.save(profile)));
+        install();
+        EXPECT_EQ(must(manager.load()).committing, std::nullopt);
+    }
+    for (const auto& record : records)
+        EXPECT_TRUE(fs::is_directory(manager.profile_dir() / record)) << record;
+    EXPECT_EQ(read_file(manager.game_dir() / "options.txt"), "fov:0.5\n");
+    EXPECT_TRUE(succeeded(check()));
+}
+
 TEST_F(InstallTest, AFaultyInstallerCommitsNothing) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
         {"minecraft", R"("1.20.1")", "Неожиданный формат установщика"},
