@@ -1,5 +1,7 @@
 #include "support/accessibility/bus.h"
 
+#include "support/wait.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -7,8 +9,14 @@
 #include <atomic>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace support {
 namespace {
+
+// Qt describes its windows on the accessibility bus only when asked, as a screen reader's desktop asks. It reads this
+// once, before the first window of the program, so every test that reads the bus is a program that asks.
+[[maybe_unused]] const bool accessible = setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1) == 0;
 
 /// Asks the session bus, through a connection named after `reader`, where the accessibility bus is.
 QString address_of_bus(const std::string& session_bus, const QString& reader) {
@@ -51,6 +59,13 @@ std::optional<Node> AccessibilityBus::application(pid_t pid) {
     return std::nullopt;
 }
 
+Node AccessibilityBus::own_tree() {
+    std::optional<Node> tree;
+    if (!eventually([&] { return (tree = application(getpid())).has_value(); }))
+        throw std::runtime_error("this program has no tree on the accessibility bus");
+    return *tree;
+}
+
 std::optional<Control> AccessibilityBus::control(const Node& root, const QString& wanted, const QString& action) {
     for (const Node& child : children(root)) {
         if (name(child) == wanted) {
@@ -73,6 +88,26 @@ std::optional<Node> AccessibilityBus::find_role(const Node& root, const QString&
     return std::nullopt;
 }
 
+std::optional<Node> AccessibilityBus::find_name(const Node& root, const QString& wanted) {
+    for (const Node& child : children(root)) {
+        if (name(child) == wanted)
+            return child;
+        if (auto found = find_name(child, wanted))
+            return found;
+    }
+    return std::nullopt;
+}
+
+QStringList AccessibilityBus::names(const Node& root) {
+    QStringList found;
+    for (const Node& child : children(root)) {
+        if (const QString text = name(child); !text.isEmpty())
+            found << text;
+        found << names(child);
+    }
+    return found;
+}
+
 void AccessibilityBus::act(const Control& control) {
     const QDBusMessage done = call(control.node, "org.a11y.atspi.Action", "DoAction", {control.action});
     if (done.type() != QDBusMessage::ReplyMessage || !done.arguments().value(0).toBool())
@@ -93,6 +128,22 @@ std::optional<AccessibleValue> AccessibilityBus::value(const Node& node) {
     if (!current.isValid())
         return std::nullopt;
     return AccessibleValue{current.toDouble(), number("MinimumValue").toDouble(), number("MaximumValue").toDouble()};
+}
+
+QRect AccessibilityBus::extents(const Node& node) {
+    constexpr unsigned in_window = 1;
+    const QDBusMessage reply = call(node, "org.a11y.atspi.Component", "GetExtents", {in_window});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {};
+    const auto box = reply.arguments().value(0).value<QDBusArgument>();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    return {x, y, width, height};
 }
 
 QDBusMessage AccessibilityBus::call(const Node& node, const QString& interface, const QString& method,

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QRect>
 
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ struct AccessibleValue {
 
 /// The accessibility bus, seen as a screen reader sees it: every program's tree of objects, their names, roles, values
 /// and actions. Its calls block, so a program that reads its own tree calls from a thread other than its UI thread.
+/// A program that links this has Qt put its own windows on the bus.
 class AccessibilityBus {
 public:
     /// The bus that the session bus at that address names.
@@ -42,11 +44,17 @@ public:
 
     /// The root of the tree of that process, once it has one.
     std::optional<Node> application(pid_t pid);
+    /// The root of this program's own tree, waited for. Throws when it never comes.
+    Node own_tree();
 
     /// The first object below `root` of that name that offers the action of that name ("Press", "Increase").
     std::optional<Control> control(const Node& root, const QString& wanted, const QString& action);
     /// The first object below `root` in that role, named as the toolkit names roles ("progress bar").
     std::optional<Node> find_role(const Node& root, const QString& role);
+    /// The first object below `root` of that name.
+    std::optional<Node> find_name(const Node& root, const QString& wanted);
+    /// The names of the objects below `root` that have one, in tree order.
+    QStringList names(const Node& root);
 
     void act(const Control& control);
 
@@ -54,6 +62,8 @@ public:
     QString role(const Node& node);
     /// None when the object offers no value.
     std::optional<AccessibleValue> value(const Node& node);
+    /// Where the object lies in its window; empty when it tells no place.
+    QRect extents(const Node& node);
 
 private:
     QDBusMessage call(const Node& node, const QString& interface, const QString& method,

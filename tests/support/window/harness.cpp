@@ -16,6 +16,7 @@
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 
+#include <future>
 #include <thread>
 
 void PrintTo(const QString& text, std::ostream* out) {
@@ -208,6 +209,13 @@ void WindowTest::settle() {
         return laid_out || !window().isExposed();
     };
     require(testing::AssertionResult(wait_until(drawn)) << "the window draws nothing");
+}
+
+void WindowTest::aside(const std::function<void()>& work) {
+    auto done = std::async(std::launch::async, work);
+    const auto ended = [&] { return done.wait_for(0s) == std::future_status::ready; };
+    require(testing::AssertionResult(wait_until(ended)) << "the work aside never ends");
+    done.get();
 }
 
 QQuickItem* WindowTest::find(const QString& name) {

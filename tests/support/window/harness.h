@@ -64,6 +64,9 @@ protected:
     [[nodiscard]] testing::AssertionResult disappears(const QString& name);
     /// Lets pending events run and the window lay itself out.
     void settle();
+    /// Runs `work` on a thread of its own while the event loop goes on, as another program would run: to read the
+    /// window over the accessibility bus, say. What it throws is thrown here.
+    static void aside(const std::function<void()>& work);
 
     // Looking
 
