@@ -88,11 +88,11 @@ std::optional<Node> AccessibilityBus::find_role(const Node& root, const QString&
     return std::nullopt;
 }
 
-std::optional<Node> AccessibilityBus::find_name(const Node& root, const QString& wanted) {
+std::optional<Node> AccessibilityBus::find_name(const Node& root, const QString& wanted, const QString& wanted_role) {
     for (const Node& child : children(root)) {
-        if (name(child) == wanted)
+        if (name(child) == wanted && (wanted_role.isEmpty() || role(child) == wanted_role))
             return child;
-        if (auto found = find_name(child, wanted))
+        if (auto found = find_name(child, wanted, wanted_role))
             return found;
     }
     return std::nullopt;
@@ -131,8 +131,9 @@ std::optional<AccessibleValue> AccessibilityBus::value(const Node& node) {
 }
 
 QRect AccessibilityBus::extents(const Node& node) {
-    constexpr unsigned in_window = 1;
-    const QDBusMessage reply = call(node, "org.a11y.atspi.Component", "GetExtents", {in_window});
+    // Qt 6.4 adds the window's position to the size of a place that it tells in window coordinates.
+    constexpr unsigned on_screen = 0;
+    const QDBusMessage reply = call(node, "org.a11y.atspi.Component", "GetExtents", {on_screen});
     if (reply.type() != QDBusMessage::ReplyMessage)
         return {};
     const auto box = reply.arguments().value(0).value<QDBusArgument>();

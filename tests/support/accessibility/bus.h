@@ -51,8 +51,8 @@ public:
     std::optional<Control> control(const Node& root, const QString& wanted, const QString& action);
     /// The first object below `root` in that role, named as the toolkit names roles ("progress bar").
     std::optional<Node> find_role(const Node& root, const QString& role);
-    /// The first object below `root` of that name.
-    std::optional<Node> find_name(const Node& root, const QString& wanted);
+    /// The first object below `root` of that name, and of that role when one is given.
+    std::optional<Node> find_name(const Node& root, const QString& wanted, const QString& wanted_role = {});
     /// The names of the objects below `root` that have one, in tree order.
     QStringList names(const Node& root);
 
@@ -62,7 +62,7 @@ public:
     QString role(const Node& node);
     /// None when the object offers no value.
     std::optional<AccessibleValue> value(const Node& node);
-    /// Where the object lies in its window; empty when it tells no place.
+    /// Where the object lies on the screen; empty when it tells no place.
     QRect extents(const Node& node);
 
 private:
