@@ -361,12 +361,17 @@ TEST_F(ProfilePage, CancellingTheEditorTakesItsRefusalAwayAndNothingElse) {
         ASSERT_TRUE(appears(refused));
     };
     start_on_page();
-    refuse_nickname();
-    EXPECT_THAT(heard(), testing::Contains(refused));
-    click("Отмена");
-    EXPECT_TRUE(disappears(refused));
-    EXPECT_THAT(heard(), testing::Not(testing::Contains(refused)));
-    EXPECT_EQ(profile().profile_status(), "");
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        refuse_nickname();
+        EXPECT_THAT(heard(), testing::Contains(refused));
+        screenshot(QString("profile_nickname_refused_%1").arg(size.width()));
+        click("Отмена");
+        EXPECT_TRUE(disappears(refused));
+        EXPECT_THAT(heard(), testing::Not(testing::Contains(refused)));
+        EXPECT_EQ(profile().profile_status(), "");
+        screenshot(QString("profile_nickname_cancelled_%1").arg(size.width()));
+    }
 
     // A later error is not the editor's to take away.
     refuse_nickname();
