@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <fmt/core.h>
 
@@ -26,17 +27,24 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 void Application::install_qt_texts() {
-    // Those of the Qt that runs the launcher, which on macOS is the one in its bundle.
+    // Sizes and dates, as Qt's file panels write them.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Those of the Qt that runs the launcher, which on macOS is the one in its bundle, and then the launcher's own,
+    // which is searched first.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char* catalogue : {"qtbase_ru", "qtdeclarative_ru"}) {
-        auto* translator = new QTranslator(this);
-        if (translator->load(catalogue, folder)) {
-            installTranslator(translator);
-        } else {
-            fmt::print(stderr, "Launcher translations: в {} нет каталога Qt «{}», часть окон Qt будет на английском.\n",
-                       folder.toStdString(), catalogue);
-            delete translator;
-        }
+    for (const char* catalogue : {"qtbase_ru", "qtdeclarative_ru"})
+        install_catalogue(catalogue, folder);
+    install_catalogue("qt_gaps_ru", ":/translations");
+}
+
+void Application::install_catalogue(const char* name, const QString& folder) {
+    auto* translator = new QTranslator(this);
+    if (translator->load(name, folder)) {
+        installTranslator(translator);
+    } else {
+        fmt::print(stderr, "Launcher translations: в {} нет каталога Qt «{}», часть окон Qt будет на английском.\n",
+                   folder.toStdString(), name);
+        delete translator;
     }
 }
 

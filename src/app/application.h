@@ -10,9 +10,11 @@ public:
     Application(int& argc, char** argv);
 
 private:
-    /// Qt's own texts, such as those of its file panels and standard buttons, in Russian, whatever the system's
-    /// language. The launcher's texts are Russian already, and never go through a translator.
+    /// Qt's own texts, such as those of its file panels and standard buttons, and the sizes and dates that it writes,
+    /// in Russian, whatever the system's language. The launcher's texts are Russian already, and never go through a
+    /// translator.
     void install_qt_texts();
+    void install_catalogue(const char* name, const QString& folder);
 };
 
 } // namespace app

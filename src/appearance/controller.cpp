@@ -1,6 +1,11 @@
 #include "appearance/controller.h"
 
 #include "appearance/actions.h"
+#include "base/text.h"
+
+#include <fmt/ranges.h>
+
+#include <algorithm>
 
 namespace appearance {
 
@@ -20,6 +25,9 @@ void Controller::act(std::string_view action, const std::string& value) {
 }
 
 void Controller::import(fs::path path) {
+    if (!batch_)
+        batch_.emplace();
+    ++batch_->files;
     drops_.push_back({std::move(path), host_.shown_game_folder(), view_.tab()});
     pump_imports();
 }
@@ -44,8 +52,12 @@ void Controller::dispatch(std::string_view action, const std::string& value) {
         if (const auto chosen = view_.chosen(); view_.tab() == Kind::Mod && chosen.size() == 1)
             open_source(*chosen.front());
     } else if (action == "cancel") {
+        auto question = close_question();
+        // A dropped file that the player chose not to put in place was neither added nor refused.
+        if (question && question->zip && batch_)
+            --batch_->files;
         // Deleting the private copy is no work for the window's thread.
-        if (auto question = close_question())
+        if (question)
             start_thread([question = std::move(question)]() mutable { question.reset(); });
         pump_imports();
     } else if (action == "refresh") {
@@ -139,7 +151,7 @@ void Controller::launch(Job job, Asked asked) {
     }
 
     const auto* selection = job.request ? std::get_if<ApplySelection>(&*job.request) : nullptr;
-    const Ticket ticket{.dropped = job.zip.has_value(),
+    const Ticket ticket{.dropped = job.zip ? std::optional(job.zip->staged.path.filename().string()) : std::nullopt,
                         .installs = selection && selection->action == SelectionAction::Install,
                         .quiet = asked == Asked::Quietly,
                         .generation = selection ? std::optional(view_.generation()) : std::nullopt};
@@ -180,17 +192,21 @@ void Controller::finish(Report report, const Ticket& ticket) {
 
 void Controller::show_outcome(Report report, const Ticket& ticket) {
     if (!report.outcome && ticket.dropped) {
-        fail_import(report.outcome.error());
+        refuse_import(*ticket.dropped, report.outcome.error());
     } else if (!report.outcome) {
         state_.status = report.outcome.error().message;
         if (ticket.installs)
             host_.report_failed_install(state_.status);
     } else if (const auto* done = std::get_if<Done>(&*report.outcome)) {
         state_.status = done->message;
+        if (ticket.dropped && batch_)
+            ++batch_->added;
     } else {
         question_ = Question{std::get<PendingReplace>(*report.outcome), report.game_folder, std::move(report.zip)};
-        state_.confirm_text =
-            fmt::format("В игровом каталоге уже есть «{}». Заменить этот файл?", question_->import.existing_name);
+        // Any longer, a name could push the question out of the bar that asks it.
+        constexpr std::size_t longest_name = 48;
+        state_.confirm_text = fmt::format("В игровом каталоге уже есть «{}». Заменить этот файл?",
+                                          base::text::shorten_middle(question_->import.existing_name, longest_name));
         state_.status.clear();
     }
 }
@@ -212,8 +228,11 @@ void Controller::pump_imports() {
         stage_next_drop();
     } else if (!queued_.empty()) {
         import_next_zip();
-    } else if (first_import_failure_ && !state_.imports_waiting) {
-        state_.status = *std::exchange(first_import_failure_, std::nullopt);
+    } else if (batch_ && !state_.imports_waiting) {
+        // A file on its own has said what became of it.
+        if (batch_->files > 1)
+            state_.status = batch_->summary();
+        batch_.reset();
     }
     host_.publish_state();
 }
@@ -223,12 +242,12 @@ void Controller::stage_next_drop() {
     state_.busy = true;
     start_thread([this, drop = drops_.front()] {
         const auto zip = std::make_shared<Result<QueuedZip>>(stage_drop(drop));
-        host_.post_result([this, zip] {
+        host_.post_result([this, zip, file = drop.path.filename().string()] {
             state_.busy = false;
             if (*zip)
                 queued_.push_back(std::move(**zip));
             else
-                fail_import(zip->error());
+                refuse_import(file, zip->error());
             pump_imports();
         });
     });
@@ -268,10 +287,30 @@ void Controller::schedule_pump() {
     });
 }
 
-void Controller::fail_import(const game::Error& error) {
+void Controller::refuse_import(const std::string& file, const game::Error& error) {
     state_.status = error.message;
-    if (!first_import_failure_)
-        first_import_failure_ = error.message;
+    if (batch_)
+        batch_->refused.emplace_back(base::text::lossy_utf8(file), error.message);
+}
+
+/// The files refused for one reason are named together.
+std::string Controller::Batch::summary() const {
+    if (refused.empty())
+        return fmt::format("Добавлено файлов: {}.", added);
+    std::string text = fmt::format("Добавлено {} из {}.", added, files);
+    std::vector<std::string_view> reasons;
+    for (const auto& [file, reason] : refused) {
+        if (std::ranges::find(reasons, reason) != reasons.end())
+            continue;
+        reasons.push_back(reason);
+        std::vector<std::string> names;
+        for (const auto& [other, why] : refused) {
+            if (why == reason)
+                names.push_back(fmt::format("«{}»", other));
+        }
+        text += fmt::format(" {}: {}", fmt::join(names, ", "), reason);
+    }
+    return text;
 }
 
 } // namespace appearance

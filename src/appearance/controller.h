@@ -95,7 +95,8 @@ private:
 
     /// What the result of a job is judged by.
     struct Ticket {
-        bool dropped = false;
+        /// The name of the dropped file that the job imports.
+        std::optional<std::string> dropped;
         bool installs = false;
         bool quiet = false;
         /// Of the selection that the job works on.
@@ -123,7 +124,7 @@ private:
     void put_back(QueuedZip zip);
     void hold_imports();
     void schedule_pump();
-    void fail_import(const game::Error& error);
+    void refuse_import(const std::string& file, const game::Error& error);
 
     void start_thread(std::move_only_function<void()> work);
 
@@ -133,11 +134,21 @@ private:
     bool remove_confirm_ = false;
     std::optional<Question> question_;
 
+    /// The files dropped since the queue was last empty. Each result writes over the one before, so once the queue is
+    /// empty again the status line sums them up.
+    struct Batch {
+        std::size_t files = 0;
+        std::size_t added = 0;
+        /// Each refused file's name and the reason.
+        std::vector<std::pair<std::string, std::string>> refused;
+
+        std::string summary() const;
+    };
+
     std::deque<DropRequest> drops_;
     std::deque<QueuedZip> queued_;
     bool pump_scheduled_ = false;
-    /// Shown once the queue is empty, since the imports after it write over the status.
-    std::optional<std::string> first_import_failure_;
+    std::optional<Batch> batch_;
 
     game::Cancel closing_;
     /// Each waits for its thread when it is destroyed.

@@ -90,6 +90,16 @@ std::string_view first_scalars(std::string_view text, std::size_t count) {
     return text.substr(0, end);
 }
 
+std::string shorten_middle(std::string_view text, std::size_t count) {
+    const std::string whole = lossy_utf8(text);
+    const std::size_t length = scalars(whole).size();
+    if (length <= count || count == 0)
+        return whole;
+    const std::size_t head = count / 2;
+    const std::size_t tail = count - 1 - head;
+    return std::string(first_scalars(whole, head)) + "…" + whole.substr(first_scalars(whole, length - tail).size());
+}
+
 bool is_space(char32_t c) {
     return QChar::isSpace(c);
 }

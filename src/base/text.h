@@ -27,6 +27,10 @@ std::string from_utf16(std::u16string_view units);
 /// The first `count` scalars of `text`.
 std::string_view first_scalars(std::string_view text, std::size_t count);
 
+/// `text` whole while it has at most `count` scalars; beyond that, its first and last scalars around "…", `count` in
+/// all, so that both ends of a long name can still be read. An invalid byte counts as U+FFFD.
+std::string shorten_middle(std::string_view text, std::size_t count);
+
 /// Unicode's White_Space property.
 bool is_space(char32_t c);
 

@@ -127,20 +127,29 @@ TEST_F(Controlling, ActionsOnASingleAddOnFollowTheOpenTab) {
     EXPECT_THAT(links, ElementsAre(testing::EndsWith("/moonlit"), testing::EndsWith("/trail-map")));
 }
 
-TEST_F(Controlling, TheFirstFailureOfSeveralDropsIsWhatRemains) {
+TEST_F(Controlling, ABatchOfDropsEndsBySayingHowManyWereAddedAndWhyEachOtherWasNot) {
+    const std::string not_a_pack = "Выберите ZIP ресурспака с pack.mcmeta и assets в корне.";
     controller->import(players_file("bad.zip", make_shader_pack("no resource pack")));
-    controller->import(players_file("worse.zip", "?"));
     drop_pack("good.zip", "good");
+    controller->import(players_file("worse.zip", make_shader_pack("neither")));
+    controller->import(players_file("broken.zip", "?"));
+    drop_pack("fine.zip", "fine");
     settle();
 
-    EXPECT_THAT(names_in("resourcepacks"), ElementsAre("good.zip"));
-    EXPECT_THAT(page().status, HasSubstr("Выберите ZIP ресурспака"));
+    EXPECT_THAT(names_in("resourcepacks"), ElementsAre("fine.zip", "good.zip"));
+    EXPECT_THAT(page().status, testing::MatchesRegex("Добавлено 2 из 5\\. «bad\\.zip», «worse\\.zip»: " + not_a_pack +
+                                                     " «broken\\.zip»: .+"));
     EXPECT_FALSE(page().imports_waiting);
     EXPECT_TRUE(staged_copies_gone());
 
+    // A file on its own says what became of it, and a batch that lost nothing says how much it added.
     drop_pack("next.zip", "next");
     settle();
     EXPECT_EQ(page().status, "ZIP установлен.");
+    drop_pack("one.zip", "one");
+    drop_pack("two.zip", "two");
+    settle();
+    EXPECT_EQ(page().status, "Добавлено файлов: 2.");
 }
 
 TEST_F(Controlling, DropsAreCopiedAtOnceAndWaitInOrderForTheGameAndTheLock) {
@@ -174,7 +183,7 @@ TEST_F(Controlling, DropsAreCopiedAtOnceAndWaitInOrderForTheGameAndTheLock) {
     game_running = false;
     retry();
     EXPECT_EQ(read_file(in_game("resourcepacks/a.zip")), make_resource_pack("second"));
-    EXPECT_EQ(page().line(), "ZIP заменён. Предыдущая копия сохранена в профиле.");
+    EXPECT_EQ(page().line(), "Добавлено файлов: 2.");
     EXPECT_TRUE(staged_copies_gone());
 }
 
@@ -192,6 +201,7 @@ TEST_F(Controlling, AQuestionHoldsTheViewAndTheQueueUntilItIsCancelled) {
     act_and_settle("cancel");
     EXPECT_THAT(files_in(in_game("resourcepacks")),
                 ElementsAre(Pair("a.zip", "kept"), Pair("b.zip", make_resource_pack("b"))));
+    EXPECT_EQ(page().status, "ZIP установлен.") << "the file that the player kept out leaves the other on its own";
     EXPECT_TRUE(staged_copies_gone());
 }
 

@@ -17,6 +17,11 @@ TEST(Text, CutsAndTrimsByScalars) {
     EXPECT_EQ(first_scalars("Ж😀ab", 3), "Ж😀a");
     EXPECT_EQ(trim("\u00a0\t да нет\u2003\n"), "да нет");
     EXPECT_EQ(trim(" \n"), "");
+
+    EXPECT_EQ(shorten_middle("Жёлтый.zip", 10), "Жёлтый.zip");
+    EXPECT_EQ(shorten_middle("Жёлтый_😀_камень.zip", 10), "Жёлты….zip");
+    const std::string invalid = "ab\xff\xff";
+    EXPECT_EQ(shorten_middle(invalid + "cd", 5), "ab…cd");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/choose_path.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QScreen>
 #include <xcb/xcb.h>
@@ -179,6 +180,15 @@ TEST_F(WindowRules, PanelReturnsTheChoiceOnTheMainThreadOnly) {
 }
 
 TEST_F(WindowRules, PanelsSpeakRussian) {
+    // Where the panels open: files of 325 and 1500 bytes and a folder, last changed on a day of December.
+    const std::filesystem::path home = std::getenv("HOME");
+    write_file(home / "notes.txt", std::string(325, 'a'));
+    write_file(home / "diary.txt", std::string(1500, 'a'));
+    std::filesystem::create_directory(home / "packs");
+    const std::chrono::sys_seconds changed(
+        std::chrono::seconds(QDateTime(QDate(2026, 12, 29), QTime(8, 9, 38)).toSecsSinceEpoch()));
+    for (const char* name : {"notes.txt", "diary.txt", "packs"})
+        std::filesystem::last_write_time(home / name, std::chrono::file_clock::from_sys(changed));
     start_signed_in();
     const auto nothing_latin = testing::Each(
         testing::Truly([](const QString& text) { return !text.contains(QRegularExpression("[A-Za-z]")); }));
@@ -197,7 +207,9 @@ TEST_F(WindowRules, PanelsSpeakRussian) {
     ASSERT_EQ(panel_title(), "Выберите ZIP");
     save_picture(panel_picture(), "panel_file");
     EXPECT_THAT(panel_texts(), nothing_latin);
-    EXPECT_THAT(panel_texts(), testing::IsSupersetOf({"Открыть", "Отмена"}));
+    EXPECT_THAT(panel_texts(), testing::IsSupersetOf({"Открыть", "Отмена", "Папка", "Диск", "325 байт", "1,46 кБ"}));
+    EXPECT_THAT(panel_texts(),
+                testing::Contains(testing::Truly([](const QString& text) { return text.startsWith("29.12.2026"); })));
 }
 
 } // namespace

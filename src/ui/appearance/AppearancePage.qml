@@ -72,9 +72,9 @@ Rectangle {
 
         StatusStrip {
             x: 40
-            y: page.height - 36
+            y: page.height - 37
             width: page.width - 376
-            height: 28
+            height: 30
         }
 
         Item {

@@ -22,7 +22,8 @@ ModalOverlay {
         width: bar.card.width - 40
         height: 68
         text: bar.question
-        wrapMode: Text.WordWrap
+        // A file's name may have no space to break at.
+        wrapMode: Text.Wrap
     }
 
     ShadowButton {

@@ -110,6 +110,7 @@ void ProfileModel::submit(profile::Request request) {
     const auto showing = [this](profile::Update update) -> auth::UiStep {
         return [this, update = std::move(update)] { apply_update(update); };
     };
+    const bool nickname = std::holds_alternative<profile::ChangeNickname>(request);
     const bool started = auth_.run([showing, state = state_, request = std::move(request)](auth::TaskContext& account) {
         const auto interim = [&](profile::Update update) { account.report(showing(std::move(update))); };
         return showing(profile::handle_request(*state, account, request, interim));
@@ -117,6 +118,7 @@ void ProfileModel::submit(profile::Request request) {
     if (!started)
         return;
     dialog_request_ = false;
+    nickname_request_ = nickname;
     set_profile_busy(true);
     show_status("Подождите…");
 }
@@ -145,16 +147,19 @@ void ProfileModel::apply(const profile::NicknameChanged& changed) {
 
 void ProfileModel::apply(const profile::Failed& failed) {
     show_error(to_qt(failed.message));
+    nickname_refused_ = nickname_request_;
 }
 
 // What the page shows
 
 void ProfileModel::show_status(const QString& text) {
+    nickname_refused_ = false;
     set_profile_status_error(false);
     set_profile_status(text);
 }
 
 void ProfileModel::show_error(const QString& text) {
+    nickname_refused_ = false;
     set_profile_status_error(true);
     set_profile_status(text);
     if (dialog_request_)
@@ -214,6 +219,9 @@ void ProfileModel::submit_nickname_editor() {
 void ProfileModel::cancel_nickname_editor() {
     set_nickname_editor_open(false);
     set_nickname_editor_text(auth_.account_nickname());
+    // Why the nickname in the editor was refused means nothing once the editor has gone.
+    if (nickname_refused_)
+        show_status({});
 }
 
 void ProfileModel::confirm_dialog() {

@@ -86,6 +86,7 @@ public:
     Q_INVOKABLE void open_nickname_editor();
     /// Asks for confirmation if the nickname was edited.
     Q_INVOKABLE void submit_nickname_editor();
+    /// Also takes away the reason why its nickname was refused.
     Q_INVOKABLE void cancel_nickname_editor();
     /// Neither does anything while `busy`.
     Q_INVOKABLE void confirm_dialog();
@@ -128,6 +129,10 @@ private:
     std::shared_ptr<profile::State> state_;
     /// The request that ran last was started by the open dialog.
     bool dialog_request_ = false;
+    /// The request that ran last would have changed the nickname.
+    bool nickname_request_ = false;
+    /// The status line says why the service or the rules refused the nickname in the editor.
+    bool nickname_refused_ = false;
     profile::viewer::State viewer_;
 };
 

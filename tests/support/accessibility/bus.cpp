@@ -1,5 +1,7 @@
 #include "support/accessibility/bus.h"
 
+#include "support/wait.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -9,8 +11,14 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace support {
 namespace {
+
+// Qt describes its windows on the accessibility bus only when asked, as a screen reader's desktop asks. It reads this
+// once, before the first window of the program, so every test that reads the bus is a program that asks.
+[[maybe_unused]] const bool accessible = setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1) == 0;
 
 /// Asks the session bus, through a connection named after `reader`, where the accessibility bus is.
 QString address_of_bus(const std::string& session_bus, const QString& reader) {
@@ -53,6 +61,13 @@ std::optional<Node> AccessibilityBus::application(pid_t pid) {
     return std::nullopt;
 }
 
+Node AccessibilityBus::own_tree() {
+    std::optional<Node> tree;
+    if (!eventually([&] { return (tree = application(getpid())).has_value(); }))
+        throw std::runtime_error("this program has no tree on the accessibility bus");
+    return *tree;
+}
+
 std::optional<Control> AccessibilityBus::control(const Node& root, const QString& wanted, const QString& action) {
     for (const Node& child : children(root)) {
         if (name(child) == wanted) {
@@ -85,6 +100,26 @@ std::vector<Named> AccessibilityBus::named(const Node& root) {
     return found;
 }
 
+std::optional<Node> AccessibilityBus::find_name(const Node& root, const QString& wanted, const QString& wanted_role) {
+    for (const Node& child : children(root)) {
+        if (name(child) == wanted && (wanted_role.isEmpty() || role(child) == wanted_role))
+            return child;
+        if (auto found = find_name(child, wanted, wanted_role))
+            return found;
+    }
+    return std::nullopt;
+}
+
+QStringList AccessibilityBus::names(const Node& root) {
+    QStringList found;
+    for (const Node& child : children(root)) {
+        if (const QString text = name(child); !text.isEmpty())
+            found << text;
+        found << names(child);
+    }
+    return found;
+}
+
 void AccessibilityBus::act(const Control& control) {
     const QDBusMessage done = call(control.node, "org.a11y.atspi.Action", "DoAction", {control.action});
     if (done.type() != QDBusMessage::ReplyMessage || !done.arguments().value(0).toBool())
@@ -108,9 +143,9 @@ std::optional<AccessibleValue> AccessibilityBus::value(const Node& node) {
 }
 
 QRect AccessibilityBus::extents(const Node& node) {
-    // Qt 6.4 moves only the top left corner into the coordinates of the window, so the screen's are asked for.
-    constexpr unsigned screen_coordinates = 0;
-    const QDBusMessage reply = call(node, "org.a11y.atspi.Component", "GetExtents", {screen_coordinates});
+    // Qt 6.4 adds the window's position to the size of a place that it tells in window coordinates.
+    constexpr unsigned on_screen = 0;
+    const QDBusMessage reply = call(node, "org.a11y.atspi.Component", "GetExtents", {on_screen});
     if (reply.type() != QDBusMessage::ReplyMessage)
         return {};
     const auto box = reply.arguments().value(0).value<QDBusArgument>();

@@ -43,6 +43,7 @@ struct Named {
 
 /// The accessibility bus, seen as a screen reader sees it: every program's tree of objects, their names, roles, values
 /// and actions. Its calls block, so a program that reads its own tree calls from a thread other than its UI thread.
+/// A program that links this has Qt put its own windows on the bus.
 class AccessibilityBus {
 public:
     /// The bus that the session bus at that address names.
@@ -51,6 +52,8 @@ public:
 
     /// The root of the tree of that process, once it has one.
     std::optional<Node> application(pid_t pid);
+    /// The root of this program's own tree, waited for. Throws when it never comes.
+    Node own_tree();
 
     /// The first object below `root` of that name that offers the action of that name ("Press", "Increase").
     std::optional<Control> control(const Node& root, const QString& wanted, const QString& action);
@@ -58,6 +61,10 @@ public:
     std::optional<Node> find_role(const Node& root, const QString& role);
     /// Every object below `root` that has a name, in tree order: the window itself among them.
     std::vector<Named> named(const Node& root);
+    /// The first object below `root` of that name, and of that role when one is given.
+    std::optional<Node> find_name(const Node& root, const QString& wanted, const QString& wanted_role = {});
+    /// The names of the objects below `root` that have one, in tree order.
+    QStringList names(const Node& root);
 
     void act(const Control& control);
 
@@ -65,7 +72,7 @@ public:
     QString role(const Node& node);
     /// None when the object offers no value.
     std::optional<AccessibleValue> value(const Node& node);
-    /// Where the object is drawn on the screen.
+    /// Where the object lies on the screen; empty when it tells no place.
     QRect extents(const Node& node);
 
 private:

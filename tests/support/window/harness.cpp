@@ -4,11 +4,13 @@
 #include "support/window/desktop.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 
+#include <future>
 #include <thread>
 
 void PrintTo(const QString& text, std::ostream* out) {
@@ -88,9 +91,31 @@ void offer_files(QMimeData& data, const std::vector<fs::path>& files) {
     data.setUrls(urls);
 }
 
-/// The texts of the panel's own: a place that it lists, such as the folder it looks in, is the player's.
-QStringList texts_of(const QWidget& panel) {
+/// What the panel's views show of a place, as it shows it.
+QModelIndex shown_index(const QFileDialog& panel, const QString& path) {
+    const auto* files = panel.findChild<const QFileSystemModel*>();
+    const QModelIndex entry = files ? files->index(path) : QModelIndex();
+    return panel.proxyModel() ? panel.proxyModel()->mapFromSource(entry) : entry;
+}
+
+/// Whether the panel lists every entry of its folder, which it reads on a thread of its own.
+bool has_listed(const QFileDialog& panel) {
+    const QModelIndex folder = shown_index(panel, panel.directory().absolutePath());
+    const QDir::Filters shown = panel.filter() | QDir::NoDotAndDotDot;
+    const QDir listed(panel.directory().absolutePath(), {}, QDir::NoSort, shown);
+    return folder.isValid() && folder.model()->rowCount(folder) == static_cast<int>(listed.count());
+}
+
+/// The texts of the panel's own: a place that it lists, such as the folder it looks in, is the player's. So are the
+/// names of the files, but not their sizes, kinds and dates, nor the kind of the drive at the top of the tree.
+QStringList texts_of(const QFileDialog& panel) {
     QStringList texts;
+    const QModelIndex folder = shown_index(panel, panel.directory().absolutePath());
+    for (int row = 0; row < folder.model()->rowCount(folder); ++row) {
+        for (const int column : {1, 2, 3})
+            texts << folder.model()->index(row, column, folder).data().toString();
+    }
+    texts << shown_index(panel, QDir::rootPath()).siblingAtColumn(2).data().toString();
     for (const QWidget* widget : panel.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&panel))
             continue;
@@ -208,6 +233,13 @@ void WindowTest::settle() {
         return laid_out || !window().isExposed();
     };
     require(testing::AssertionResult(wait_until(drawn)) << "the window draws nothing");
+}
+
+void WindowTest::aside(const std::function<void()>& work) {
+    auto done = std::async(std::launch::async, work);
+    const auto ended = [&] { return done.wait_for(0s) == std::future_status::ready; };
+    require(testing::AssertionResult(wait_until(ended)) << "the work aside never ends");
+    done.get();
 }
 
 QQuickItem* WindowTest::find(const QString& name) {
@@ -354,7 +386,7 @@ void WindowTest::answer_panel(std::optional<fs::path> path) {
     auto* watch = new QTimer(&window());
     watch->callOnTimeout([this, watch, path = std::move(path)] {
         auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!panel)
+        if (!panel || !has_listed(*panel))
             return;
         watch->stop();
         panel_title_ = panel->windowTitle();

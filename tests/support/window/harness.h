@@ -64,6 +64,9 @@ protected:
     [[nodiscard]] testing::AssertionResult disappears(const QString& name);
     /// Lets pending events run and the window lay itself out.
     void settle();
+    /// Runs `work` on a thread of its own while the event loop goes on, as another program would run: to read the
+    /// window over the accessibility bus, say. What it throws is thrown here.
+    static void aside(const std::function<void()>& work);
 
     // Looking
 
@@ -106,8 +109,9 @@ protected:
     void answer_panel(std::optional<fs::path> path);
     /// The title of the panel answered last.
     QString panel_title() const { return panel_title_; }
-    /// What that panel showed just before it was answered: the texts of its buttons, labels, choices, column heads
-    /// and tips, as drawn (a button's shortcut mark left out); and its picture.
+    /// What that panel showed just before it was answered, once it listed its folder: the texts of its buttons,
+    /// labels, choices, column heads and tips, as drawn (a button's shortcut mark left out), and the size, kind and
+    /// date of each file that it listed; and its picture.
     QStringList panel_texts() const { return panel_texts_; }
     QImage panel_picture() const { return panel_picture_; }
     /// Saves it as build/screens/<name>.png.

@@ -1,6 +1,7 @@
 #include "base/deployment.h"
 #include "sandbox/archives.h"
 #include "sandbox/services/addon_catalog.h"
+#include "support/accessibility/bus.h"
 #include "support/window/harness.h"
 #include "ui/core/convert.h"
 
@@ -45,6 +46,28 @@ protected:
         settle();
     }
     bool ticked(const QString& name) { return item(name).property("ticked").toBool(); }
+
+    /// Where a screen reader finds each of these names in the window, on an object of that role when one is given;
+    /// empty for one that it does not find.
+    std::vector<QRect> heard_at(const QStringList& names, const QString& role = {}) {
+        std::vector<QRect> places;
+        const QPoint origin = window().mapToGlobal(QPoint(0, 0));
+        aside([&] {
+            support::AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            const support::Node tree = bus.own_tree();
+            for (const QString& name : names) {
+                const auto found = bus.find_name(tree, name, role);
+                places.push_back(found ? bus.extents(*found).translated(-origin) : QRect());
+            }
+        });
+        return places;
+    }
+    /// Whether the text drawn by the item of that name stays within it.
+    bool drawn_inside(const QString& name) {
+        const QQuickItem& text = item(name);
+        return !text.property("truncated").toBool() && text.property("contentWidth").toDouble() <= text.width() &&
+               text.property("contentHeight").toDouble() <= text.height();
+    }
 
     fs::path file(const std::string& name, const std::string& bytes) {
         support::write_file(dir / name, bytes);
@@ -305,10 +328,64 @@ TEST_F(AddonsPage, FilesDroppedDuringAGameOperationSayTheyWaitAndFollowIt) {
     EXPECT_FALSE(fs::exists(game_dir() / "resourcepacks/First.zip"));
 
     box.release();
-    EXPECT_TRUE(says("ZIP установлен."));
+    EXPECT_TRUE(says("Добавлено файлов: 2."));
     EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/First.zip"));
     EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Second.zip"));
     EXPECT_FALSE(model().appearance_imports_waiting());
+}
+
+TEST_F(AddonsPage, ABatchEndsWithWhatWasAddedAndWhyTheRestWasNotInFullAtBothSizes) {
+    const QString result =
+        "Добавлено 2 из 3. «Amber_Dusk.zip»: Выберите ZIP ресурспака с pack.mcmeta и assets в корне.";
+    const std::vector<fs::path> batch = {file("First.zip", sandbox::make_resource_pack("first")),
+                                         file("Amber_Dusk.zip", sandbox::make_shader_pack("amber")),
+                                         file("Second.zip", sandbox::make_resource_pack("second"))};
+    drop_files("addon_cards", batch);
+    EXPECT_TRUE(says(result));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/First.zip"));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Second.zip"));
+
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        settle();
+        const std::string at = std::to_string(size.width());
+        const QRect page = rect_of("appearance_page").toRect();
+        const auto heard = heard_at({result});
+        EXPECT_EQ(heard.front(), rect_of("appearance_status").toRect()) << at;
+        EXPECT_TRUE(page.contains(heard.front())) << at;
+        EXPECT_TRUE(drawn_inside("appearance_status")) << at;
+        screenshot(QString("addons_batch_%1").arg(size.width()));
+    }
+}
+
+TEST_F(AddonsPage, TheQuestionAboutALongFileNameStaysInsideItsBarAtBothSizes) {
+    const std::string name = "Тёплые_фонари_и_замшелый_камень_для_долгих_вечеров_на_сервере_Tavrelholm_v2.1.zip";
+    support::write_file(game_dir() / "resourcepacks" / name, sandbox::make_resource_pack("kept"));
+    answer_panel(file(name, sandbox::make_resource_pack("new")));
+    click("Загрузить текстурпак");
+    ASSERT_TRUE(wait_until([&] { return !model().appearance_confirm_text().isEmpty(); }));
+    const QString question = model().appearance_confirm_text();
+    EXPECT_TRUE(question.startsWith("В игровом каталоге уже есть «Тёплые_фонари")) << question.toStdString();
+    EXPECT_TRUE(question.endsWith("Tavrelholm_v2.1.zip». Заменить этот файл?")) << question.toStdString();
+    EXPECT_TRUE(question.contains("…"));
+
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        settle();
+        const std::string at = std::to_string(size.width());
+        const QRect text = heard_at({question}, "label").front();
+        const auto buttons = heard_at({"Отмена", "Заменить"}, "push button");
+        const QRect cancel = buttons[0];
+        const QRect confirm = buttons[1];
+        ASSERT_FALSE(text.isEmpty()) << at;
+        EXPECT_EQ(text.left(), cancel.left()) << at;
+        EXPECT_EQ(text.right(), confirm.right()) << at;
+        EXPECT_LT(text.bottom(), cancel.top()) << at;
+        EXPECT_TRUE(drawn_inside(question)) << at;
+        screenshot(QString("addons_replace_long_%1").arg(size.width()));
+    }
+    click("Отмена");
+    EXPECT_TRUE(disappears(question));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "sandbox/services/profiles.h"
+#include "support/accessibility/bus.h"
 #include "support/skins/skins.h"
 #include "support/window/sandbox_harness.h"
 
@@ -77,6 +78,16 @@ protected:
         };
         walk(*QAccessible::queryAccessibleInterface(&window()));
         return labels;
+    }
+
+    /// The names that a screen reader finds in the window.
+    QStringList heard() {
+        QStringList names;
+        aside([&] {
+            AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            names = bus.names(bus.own_tree());
+        });
+        return names;
     }
 
     quint64 wheel_time = 0;
@@ -335,6 +346,39 @@ TEST_F(ProfilePage, EachDialogShowsOnlyAnErrorOfItsOwnAction) {
     click("nickname_button");
     click("dialog_confirm");
     EXPECT_TRUE(appears("dialog_error")) << "a second refusal is shown again";
+}
+
+TEST_F(ProfilePage, CancellingTheEditorTakesItsRefusalAwayAndNothingElse) {
+    const QString refused = "Разрешены латинские буквы, цифры и _.";
+    const QString not_one_png = "Перетащите один PNG-файл в профиль.";
+    const auto refuse_nickname = [&] {
+        click("nickname_button");
+        type("Новый никнейм", "Bad name");
+        press(Qt::Key_Return);
+        click("dialog_confirm");
+        ASSERT_TRUE(wait_until([&] { return find("dialog_error"); }));
+        click("dialog_cancel");
+        ASSERT_TRUE(appears(refused));
+    };
+    start_on_page();
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        refuse_nickname();
+        EXPECT_THAT(heard(), testing::Contains(refused));
+        screenshot(QString("profile_nickname_refused_%1").arg(size.width()));
+        click("Отмена");
+        EXPECT_TRUE(disappears(refused));
+        EXPECT_THAT(heard(), testing::Not(testing::Contains(refused)));
+        EXPECT_EQ(profile().profile_status(), "");
+        screenshot(QString("profile_nickname_cancelled_%1").arg(size.width()));
+    }
+
+    // A later error is not the editor's to take away.
+    refuse_nickname();
+    drop_files("skin_viewer", {file("a.png", plain_skin(Qt::red)), file("b.png", plain_skin(Qt::blue))});
+    ASSERT_TRUE(appears(not_one_png));
+    click("Отмена");
+    EXPECT_THAT(heard(), testing::Contains(not_one_png));
 }
 
 TEST_F(ProfilePage, TheIdCanBeCopiedButNeverChanged) {
