@@ -9,15 +9,7 @@
 
 #include <fmt/core.h>
 
-#include <future>
-
-#include <unistd.h>
-
 namespace {
-
-// Qt describes its windows on the accessibility bus only when asked, as a screen reader's desktop asks. It reads this
-// once, before the first window of the program.
-[[maybe_unused]] const bool accessible = setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1) == 0;
 
 using namespace support;
 using testing::AllOf;
@@ -86,20 +78,16 @@ protected:
     }
 
     /// Reads the bus as another program would, from a thread of its own, while this one goes on drawing and answering.
-    /// `read` is given the window's object once it is there.
+    /// `read` is given the window's object.
     template <class Read>
     auto over_the_bus(Read read) {
-        using Heard = decltype(read(std::declval<AccessibilityBus&>(), Node{}));
         settle();
-        auto reading = std::async(std::launch::async, [&read] {
+        std::invoke_result_t<Read&, AccessibilityBus&, const Node&> heard{};
+        aside([&] {
             AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
-            std::optional<Node> window;
-            if (!eventually([&] { return (window = bus.application(getpid())).has_value(); }))
-                return Heard{};
-            return read(bus, *window);
+            heard = read(bus, bus.own_tree());
         });
-        EXPECT_TRUE(wait_until([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        return reading.get();
+        return heard;
     }
 
     /// The window as a screen reader hears it.
