@@ -1,5 +1,6 @@
 #include "sandbox/server.h"
 
+#include "base/stop.h"
 #include "sandbox/connection.h"
 
 #include <csignal>
@@ -48,7 +49,7 @@ void Server::accept_peers() {
 
         Peer& peer = peers_.emplace_back();
         peer.socket = std::move(socket);
-        peer.thread = std::jthread([this, &peer] {
+        peer.thread = base::Thread([this, &peer] {
             serve_connection(peer.socket.get(), router_, authority_, stalls_);
             ::shutdown(peer.socket.get(), SHUT_RDWR);
             peer.finished = true;

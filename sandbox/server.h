@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/descriptor.h"
+#include "base/stop.h"
 #include "sandbox/authority.h"
 
 #include <atomic>
@@ -34,7 +35,7 @@ private:
     struct Peer {
         base::Descriptor socket;
         std::atomic<bool> finished = false;
-        std::jthread thread;
+        base::Thread thread;
     };
 
     void accept_peers();

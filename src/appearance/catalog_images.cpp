@@ -3,6 +3,7 @@
 #include "appearance/catalog.h"
 #include "base/digest.h"
 #include "base/http.h"
+#include "base/stop.h"
 #include "game/addon_formats/files.h"
 #include "game/files.h"
 
@@ -42,7 +43,7 @@ std::set<std::string> missing_images(const fs::path& cache_dir, const std::vecto
 
 void fetch_images(const fs::path& cache_dir, const std::vector<Entry>& catalog, const game::Cancel& cancel) {
     const auto client = make_client(2s);
-    std::vector<std::jthread> batch;
+    std::vector<base::Thread> batch;
     for (const auto& url : missing_images(cache_dir, catalog)) {
         if (batch.size() == batch_size)
             batch.clear();

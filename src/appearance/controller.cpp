@@ -26,7 +26,7 @@ void Controller::act(std::string_view action, const std::string& value) {
 
 void Controller::import(fs::path path) {
     if (!batch_)
-        batch_.emplace();
+        batch_ = Batch{};
     ++batch_->files;
     drops_.push_back({std::move(path), host_.shown_game_folder(), view_.tab()});
     pump_imports();
@@ -211,9 +211,8 @@ void Controller::show_outcome(Report report, const Ticket& ticket) {
     }
 }
 
-void Controller::start_thread(std::move_only_function<void()> work) {
+void Controller::forget_finished_threads() {
     std::erase_if(threads_, [](const auto& thread) { return thread.wait_for(0s) == std::future_status::ready; });
-    threads_.push_back(std::async(std::launch::async, std::move(work)));
 }
 
 // The import queue

@@ -126,7 +126,13 @@ private:
     void schedule_pump();
     void refuse_import(const std::string& file, const game::Error& error);
 
-    void start_thread(std::move_only_function<void()> work);
+    /// Runs `work` on a thread of its own, which the controller waits for when it is destroyed.
+    template <class Work>
+    void start_thread(Work work) {
+        forget_finished_threads();
+        threads_.push_back(std::async(std::launch::async, std::move(work)));
+    }
+    void forget_finished_threads();
 
     Host& host_;
     State state_;

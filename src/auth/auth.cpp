@@ -1,7 +1,9 @@
 #include "auth/auth.h"
 
 #include "auth/worker.h"
+#include "base/condition.h"
 #include "base/deployment.h"
+#include "base/stop.h"
 #include "base/text.h"
 
 #include <algorithm>
@@ -30,16 +32,16 @@ public:
         given_.notify_all();
     }
 
-    Result<json::Value> wait(std::stop_token stop) {
+    Result<json::Value> wait(const base::StopToken& stop) {
         std::unique_lock lock(mutex_);
-        if (!given_.wait_for(lock, std::move(stop), game_request_limit, [&] { return answer_.has_value(); }))
+        if (!given_.wait_for(lock, stop, game_request_limit, [&] { return answer_.has_value(); }))
             return std::unexpected(Error::network());
         return std::move(*answer_);
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable_any given_;
+    base::ConditionVariable given_;
     std::optional<Result<json::Value>> answer_;
 };
 
@@ -73,10 +75,10 @@ bool Auth::submit(Request request, Screen screen) {
 }
 
 std::expected<json::Value, game::auth::AccountError> Auth::game_request(game::auth::Request request,
-                                                                        std::stop_token stop) {
+                                                                        base::StopToken stop) {
     const auto pending = std::make_shared<GameAnswer>();
     const auto job = [pending, request = std::move(request)](Worker& worker) { pending->give(worker.serve(request)); };
-    auto answer = enqueue(job, false) ? pending->wait(std::move(stop)) : fail("Служба сессии Tavrel недоступна.");
+    auto answer = enqueue(job, false) ? pending->wait(stop) : fail("Служба сессии Tavrel недоступна.");
     if (answer)
         return std::move(*answer);
     const auto& [code, message, unauthorized] = answer.error();

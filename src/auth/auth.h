@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/messages.h"
+#include "base/stop.h"
 #include "game/auth/account.h"
 
 #include <atomic>
@@ -9,7 +10,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -45,7 +45,7 @@ public:
     bool is_latest(Serial serial) const { return serial == latest_; }
 
     std::expected<json::Value, game::auth::AccountError> game_request(game::auth::Request request,
-                                                                      std::stop_token stop) override;
+                                                                      base::StopToken stop) override;
 
     /// Ends the thread without waiting for the network. A queued sign-out is still recorded for the next start.
     void stop();
@@ -67,7 +67,7 @@ private:
     std::atomic<Serial> latest_ = 0;
     /// The serial of the job being served. The account thread's own.
     Serial serving_ = 0;
-    std::stop_source stop_;
+    base::StopSource stop_;
     std::thread thread_;
 };
 

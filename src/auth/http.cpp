@@ -1,6 +1,7 @@
 #include "auth/http.h"
 
 #include "base/http.h"
+#include "base/stop.h"
 #include "base/text.h"
 #include "platform/trust_store.h"
 
@@ -27,7 +28,7 @@ std::chrono::seconds timeout_for(std::string_view path) {
     return path == "/v1/register" || path == "/v1/email/resend" || path == "/v1/password/request" ? 120s : 25s;
 }
 
-Result<base::http::Response> send(base::http::Request request, std::stop_token stop) {
+Result<base::http::Response> send(base::http::Request request, base::StopToken stop) {
     const base::http::Client client(
         {.user_agent = "TavrelLauncher/0.2", .connect_timeout = 6s, .trust_store = platform::trust_store()});
     auto response = client.send(std::move(request), max_reply_bytes, std::move(stop));
@@ -53,7 +54,7 @@ Result<json::Value> read_reply(const base::http::Response& response) {
 
 } // namespace
 
-Result<Client> Client::create(std::string_view base, std::stop_token stop) {
+Result<Client> Client::create(std::string_view base, base::StopToken stop) {
     auto url = base::Url::parse(base);
     if (!url)
         return fail("Некорректный адрес сервера.");

@@ -2,11 +2,11 @@
 
 #include "auth/error.h"
 #include "base/json.h"
+#include "base/stop.h"
 #include "base/url.h"
 
 #include <initializer_list>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -20,7 +20,7 @@ class Client {
 public:
     /// `base` is an https address with the path "/" or "/api/", or a plain http one of the loopback interface.
     /// Once `stop` is requested every call fails at once, as a network error.
-    static Result<Client> create(std::string_view base, std::stop_token stop = {});
+    static Result<Client> create(std::string_view base, base::StopToken stop = {});
 
     const base::Url& base() const { return base_; }
 
@@ -32,10 +32,10 @@ public:
     Result<json::Value> post(std::string_view path, Fields fields, std::optional<std::string_view> bearer) const;
 
 private:
-    Client(base::Url base, std::stop_token stop) : base_(std::move(base)), stop_(std::move(stop)) {}
+    Client(base::Url base, base::StopToken stop) : base_(std::move(base)), stop_(std::move(stop)) {}
 
     base::Url base_;
-    std::stop_token stop_;
+    base::StopToken stop_;
 };
 
 /// Whether `text` has only the characters of the service's tokens, which are safe in a header.

@@ -1,6 +1,7 @@
 #include "auth/saved.h"
 
 #include "base/random.h"
+#include "base/stop.h"
 
 namespace auth {
 namespace {
@@ -20,7 +21,7 @@ Result<Saved> parse(const base::Secret& data) {
 
 } // namespace
 
-SavedStore::SavedStore(std::string server, std::stop_token stop)
+SavedStore::SavedStore(std::string server, base::StopToken stop)
     : item_{.service = "TavrelLauncher/session", .account = std::move(server)}, stop_(std::move(stop)) {}
 
 Result<std::optional<Saved>> SavedStore::read() const {

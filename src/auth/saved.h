@@ -2,10 +2,10 @@
 
 #include "auth/error.h"
 #include "base/secret_codec.h"
+#include "base/stop.h"
 #include "platform/keychain.h"
 
 #include <optional>
-#include <stop_token>
 #include <string>
 
 namespace auth {
@@ -32,7 +32,7 @@ struct Saved {
 /// The Keychain item of one account service.
 class SavedStore {
 public:
-    explicit SavedStore(std::string server, std::stop_token stop = {});
+    explicit SavedStore(std::string server, base::StopToken stop = {});
 
     const std::string& server() const { return item_.account; }
 
@@ -45,7 +45,7 @@ public:
 
 private:
     platform::keychain::Item item_;
-    std::stop_token stop_;
+    base::StopToken stop_;
 };
 
 } // namespace auth

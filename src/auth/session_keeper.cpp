@@ -1,5 +1,7 @@
 #include "auth/session_keeper.h"
 
+#include "base/stop.h"
+
 #include <algorithm>
 
 namespace auth {
@@ -14,7 +16,7 @@ constexpr int refresh_attempts = 2;
 
 } // namespace
 
-SessionKeeper::SessionKeeper(http::Client client, std::stop_token stop)
+SessionKeeper::SessionKeeper(http::Client client, base::StopToken stop)
     : client_(std::move(client)), store_(client_.base().text(), std::move(stop)) {}
 
 Result<json::Value> SessionKeeper::post(std::string_view path, http::Fields fields) const {

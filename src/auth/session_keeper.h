@@ -4,6 +4,7 @@
 #include "auth/messages.h"
 #include "auth/saved.h"
 #include "auth/session.h"
+#include "base/stop.h"
 
 #include <chrono>
 #include <optional>
@@ -16,7 +17,7 @@ class SessionKeeper {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
 
-    SessionKeeper(http::Client client, std::stop_token stop);
+    SessionKeeper(http::Client client, base::StopToken stop);
 
     const http::Client& client() const { return client_; }
     const std::string& server() const { return store_.server(); }

@@ -1,5 +1,7 @@
 #include "auth/worker.h"
 
+#include "base/stop.h"
+
 namespace auth {
 namespace {
 
@@ -28,7 +30,7 @@ std::unexpected<Error> refuse_game(std::string code, std::string message, bool u
 
 } // namespace
 
-Worker::Worker(http::Client client, std::stop_token stop, Window window)
+Worker::Worker(http::Client client, base::StopToken stop, Window window)
     : keeper_(std::move(client), std::move(stop)), window_(std::move(window)) {}
 
 // The window's requests

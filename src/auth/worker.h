@@ -2,6 +2,7 @@
 
 #include "auth/messages.h"
 #include "auth/session_keeper.h"
+#include "base/stop.h"
 #include "game/auth/account.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ public:
         std::function<bool()> still_waiting;
     };
 
-    Worker(http::Client client, std::stop_token stop, Window window);
+    Worker(http::Client client, base::StopToken stop, Window window);
 
     /// Serves a request that was made on `screen` and posts its reply.
     void serve(const Request& request, Screen screen);

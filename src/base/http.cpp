@@ -1,5 +1,6 @@
 #include "base/http.h"
 
+#include "base/stop.h"
 #include "base/text.h"
 #include "base/try.h"
 
@@ -66,7 +67,7 @@ private:
 /// One exchange. It advances only while its owner waits for the head or for a piece of the body.
 class Transfer {
 public:
-    Transfer(std::shared_ptr<Pool> pool, Request request, std::stop_token stop)
+    Transfer(std::shared_ptr<Pool> pool, Request request, base::StopToken stop)
         : pool_(std::move(pool)), request_(std::move(request)), stop_(std::move(stop)) {}
 
     ~Transfer() {
@@ -182,7 +183,7 @@ private:
 
     /// Returns when `ready` holds or the transfer is over.
     Result<void> run_until(auto ready) {
-        const std::stop_callback wake(stop_, [&] { curl_multi_wakeup(multi_.get()); });
+        const base::StopCallback wake(stop_, [&] { curl_multi_wakeup(multi_.get()); });
         const auto done = [&] { return ready() || outcome_; };
         while (!stop_.stop_requested()) {
             if (done())
@@ -238,7 +239,7 @@ private:
 
     const std::shared_ptr<Pool> pool_;
     const Request request_;
-    const std::stop_token stop_;
+    const base::StopToken stop_;
 
     Multi multi_ = pool_->take();
     CURL* const easy_ = curl_easy_init();
@@ -295,13 +296,13 @@ Result<Secret> Stream::read_all(std::uint64_t limit) {
 
 Client::Client(Options options) : pool_(std::make_shared<Pool>(std::move(options))) {}
 
-Result<Stream> Client::open(Request request, std::stop_token stop) const {
+Result<Stream> Client::open(Request request, base::StopToken stop) const {
     auto transfer = std::make_unique<Transfer>(pool_, std::move(request), std::move(stop));
     TRY(transfer->start());
     return Stream(std::move(transfer));
 }
 
-Result<Response> Client::send(Request request, std::uint64_t limit, std::stop_token stop) const {
+Result<Response> Client::send(Request request, std::uint64_t limit, base::StopToken stop) const {
     Stream stream = TRY(open(std::move(request), std::move(stop)));
     Secret body = TRY(stream.read_all(limit));
     return Response{stream.head(), std::move(body)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/secret.h"
+#include "base/stop.h"
 #include "base/url.h"
 
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
-#include <stop_token>
 #include <vector>
 
 /// The blocking HTTP client. It speaks http and https only, obeys `https_proxy`, always verifies certificates, and
@@ -110,10 +110,10 @@ public:
     explicit Client(Options options);
 
     /// Sends the request and waits for the head of the answer, whatever its status. `stop` also governs the reads.
-    Result<Stream> open(Request request, std::stop_token stop) const;
+    Result<Stream> open(Request request, base::StopToken stop) const;
 
     /// `open`, then the whole body of at most `limit` bytes.
-    Result<Response> send(Request request, std::uint64_t limit, std::stop_token stop) const;
+    Result<Response> send(Request request, std::uint64_t limit, base::StopToken stop) const;
 
 private:
     std::shared_ptr<Pool> pool_;

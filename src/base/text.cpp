@@ -91,7 +91,7 @@ std::string_view first_scalars(std::string_view text, std::size_t count) {
 }
 
 std::string shorten_middle(std::string_view text, std::size_t count) {
-    const std::string whole = lossy_utf8(text);
+    std::string whole = lossy_utf8(text);
     const std::size_t length = scalars(whole).size();
     if (length <= count || count == 0)
         return whole;

@@ -1,5 +1,6 @@
 #include "controller/controller.h"
 
+#include "base/stop.h"
 #include "game/diagnostics.h"
 #include "game/process/watch.h"
 #include "platform/memory.h"
@@ -42,7 +43,7 @@ void Controller::stop() {
     thread_.join();
 }
 
-void Controller::worker_loop(const std::stop_token& stop, Context context) {
+void Controller::worker_loop(const base::StopToken& stop, Context context) {
     while (const auto job = next_job(stop)) {
         if (context.store)
             record_received(*context.store, job->command);
@@ -57,7 +58,7 @@ void Controller::worker_loop(const std::stop_token& stop, Context context) {
     }
 }
 
-std::optional<Controller::Job> Controller::next_job(const std::stop_token& stop) {
+std::optional<Controller::Job> Controller::next_job(const base::StopToken& stop) {
     std::unique_lock lock(mutex_);
     job_ready_.wait(lock, stop, [this] { return job_.has_value(); });
     return stop.stop_requested() ? std::nullopt : std::exchange(job_, std::nullopt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/condition.h"
+#include "base/stop.h"
 #include "controller/completion.h"
 
 #include <atomic>
@@ -49,8 +51,8 @@ private:
         Cancel cancel;
     };
 
-    void worker_loop(const std::stop_token& stop, Context context);
-    std::optional<Job> next_job(const std::stop_token& stop);
+    void worker_loop(const base::StopToken& stop, Context context);
+    std::optional<Job> next_job(const base::StopToken& stop);
     void report_progress(download::Progress report);
     void flush_progress();
     void finish(const Completion& completion);
@@ -61,11 +63,11 @@ private:
     std::atomic<bool> quiet_poll_ = false;
 
     std::mutex mutex_;
-    std::condition_variable_any job_ready_;
+    base::ConditionVariable job_ready_;
     std::optional<Job> job_;
     std::optional<download::Progress> latest_progress_;
 
-    std::jthread thread_;
+    base::Thread thread_;
 };
 
 } // namespace game::controller

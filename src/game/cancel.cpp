@@ -1,5 +1,7 @@
 #include "game/cancel.h"
 
+#include "base/condition.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -22,7 +24,7 @@ Result<void> Cancel::check() const {
 Result<void> Cancel::sleep(std::chrono::milliseconds duration) const {
     std::mutex mutex;
     std::unique_lock lock(mutex);
-    std::condition_variable_any().wait_for(lock, token(), duration, [] { return false; });
+    base::ConditionVariable().wait_for(lock, token(), duration, [] { return false; });
     return check();
 }
 

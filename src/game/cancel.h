@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/stop.h"
 #include "game/error.h"
 
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <stop_token>
 
 namespace game {
 
@@ -33,13 +33,13 @@ public:
     /// Waits for `duration`, or fails as `check` does as soon as the work is cancelled.
     Result<void> sleep(std::chrono::milliseconds duration) const;
 
-    /// For waits of other kinds, which wake themselves through a `std::stop_callback`.
-    std::stop_token token() const { return state_->stop.get_token(); }
+    /// For waits of other kinds, which wake themselves through a `base::StopCallback`.
+    base::StopToken token() const { return state_->stop.get_token(); }
 
 private:
     struct State {
         std::atomic<CancelMode> mode = CancelMode::Run;
-        std::stop_source stop;
+        base::StopSource stop;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };

@@ -1,5 +1,7 @@
 #include "game/parallel.h"
 
+#include "base/stop.h"
+
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -20,9 +22,9 @@ Result<void> in_parallel(std::size_t count, const Cancel& cancel, const std::fun
         for (auto index = next++; index < count; index = next++)
             promises[index].set_value(work(index));
     };
-    std::vector<std::jthread> workers(std::min<std::size_t>(count, std::max(1U, std::thread::hardware_concurrency())));
+    std::vector<base::Thread> workers(std::min<std::size_t>(count, std::max(1U, std::thread::hardware_concurrency())));
     for (auto& worker : workers)
-        worker = std::jthread(take_work);
+        worker = base::Thread(take_work);
 
     for (std::size_t index = 0; index < count; ++index) {
         if (auto outcome = cancel.cancelled() ? cancel.check() : outcomes[index].get(); !outcome) {

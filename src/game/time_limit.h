@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/stop.h"
 #include "game/cancel.h"
 
 #include <functional>
@@ -21,8 +22,8 @@ public:
 
 private:
     Cancel cancel_;
-    std::stop_callback<std::function<void()>> follow_parent_;
-    std::jthread timer_;
+    base::StopCallback follow_parent_;
+    base::Thread timer_;
 };
 
 } // namespace game

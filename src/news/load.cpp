@@ -2,6 +2,7 @@
 
 #include "base/deployment.h"
 #include "base/http.h"
+#include "base/stop.h"
 #include "base/url.h"
 #include "platform/trust_store.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 using base::http::Error;
 
-Result<std::string> fetch_bytes(const base::Url& address, std::stop_token stop, const Limits& limits) {
+Result<std::string> fetch_bytes(const base::Url& address, base::StopToken stop, const Limits& limits) {
     const base::http::Client client({.user_agent = fmt::format("TavrelLauncher/{}", deployment::launcher_version),
                                      .connect_timeout = limits.connect,
                                      .trust_store = platform::trust_store()});
@@ -44,12 +45,12 @@ Result<std::string> fetch_bytes(const base::Url& address, std::stop_token stop, 
 
 } // namespace
 
-Result<std::vector<Post>> fetch(const base::Url& address, std::stop_token stop, const Limits& limits) {
+Result<std::vector<Post>> fetch(const base::Url& address, base::StopToken stop, const Limits& limits) {
     const std::string bytes = TRY(fetch_bytes(address, std::move(stop), limits));
     return parse(bytes);
 }
 
-std::optional<Loaded> load(std::string_view address, const std::stop_token& stop, const Limits& limits) {
+std::optional<Loaded> load(std::string_view address, const base::StopToken& stop, const Limits& limits) {
     const auto url = base::Url::parse(address);
     auto posts = url && url->scheme() == "https"
                      ? fetch(*url, stop, limits)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/stop.h"
 #include "news/feed.h"
 
 #include <chrono>
 #include <optional>
-#include <stop_token>
 
 namespace base {
 class Url;
@@ -24,7 +24,7 @@ struct Limits {
 
 /// The posts of the feed at `address`, from a successful answer that is not a redirect. A stop ends any wait at once
 /// and fails with `Cancelled`.
-Result<std::vector<Post>> fetch(const base::Url& address, std::stop_token stop, const Limits& limits = {});
+Result<std::vector<Post>> fetch(const base::Url& address, base::StopToken stop, const Limits& limits = {});
 
 /// What the window is to show after a load.
 struct Loaded {
@@ -36,6 +36,6 @@ struct Loaded {
 };
 
 /// The feed at `address`, or the built-in one with its notice. Nothing when the load was stopped.
-std::optional<Loaded> load(std::string_view address, const std::stop_token& stop, const Limits& limits = {});
+std::optional<Loaded> load(std::string_view address, const base::StopToken& stop, const Limits& limits = {});
 
 } // namespace news

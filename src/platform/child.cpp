@@ -1,5 +1,7 @@
 #include "platform/child.h"
 
+#include "base/condition.h"
+#include "base/stop.h"
 #include "base/try.h"
 #include "platform/spawn.h"
 
@@ -212,11 +214,11 @@ IoResult<std::optional<ExitStatus>> Child::try_wait() {
     return reap(WNOHANG);
 }
 
-IoResult<std::optional<ExitStatus>> Child::wait_for(milliseconds limit, const std::stop_token& stop) {
+IoResult<std::optional<ExitStatus>> Child::wait_for(milliseconds limit, const base::StopToken& stop) {
     const auto deadline = Clock::now() + limit;
     std::mutex mutex;
     std::unique_lock lock(mutex);
-    std::condition_variable_any pause;
+    base::ConditionVariable pause;
     while (true) {
         const auto status = TRY(try_wait());
         if (status || stop.stop_requested() || Clock::now() >= deadline)
@@ -235,7 +237,7 @@ void Child::kill(int signal) {
         ::kill(own_process_group_ ? -pid_ : pid_, signal);
 }
 
-IoResult<Output> run(Command command, milliseconds limit, const std::stop_token& stop) {
+IoResult<Output> run(Command command, milliseconds limit, const base::StopToken& stop) {
     command.input = Stdio::null();
     command.output = command.errors = Stdio::pipe();
     command.kill_on_destruction = true;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "base/descriptor.h"
+#include "base/stop.h"
 
 #include <array>
 #include <chrono>
 #include <csignal>
 #include <map>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -82,7 +82,7 @@ public:
     base::IoResult<std::optional<ExitStatus>> try_wait();
     /// Nothing when the time is up or `stop` is requested first.
     base::IoResult<std::optional<ExitStatus>> wait_for(std::chrono::milliseconds limit,
-                                                       const std::stop_token& stop = {});
+                                                       const base::StopToken& stop = {});
     base::IoResult<ExitStatus> wait();
 
     /// Does nothing once a wait has seen the child end.
@@ -108,6 +108,6 @@ struct Output {
 
 /// Runs `command` to its end without input and keeps the first MiB of each output stream. When the time is up or
 /// `stop` is requested the child is killed, and the error is `std::errc::timed_out` or `operation_canceled`.
-base::IoResult<Output> run(Command command, std::chrono::milliseconds limit, const std::stop_token& stop = {});
+base::IoResult<Output> run(Command command, std::chrono::milliseconds limit, const base::StopToken& stop = {});
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/keychain.h"
 
+#include "base/condition.h"
+#include "base/stop.h"
 #include "base/try.h"
 
 #include <QThread>
@@ -27,7 +29,7 @@ struct Outcome {
 /// Shared with the job, which may outlive the wait for it.
 struct Pending {
     std::mutex mutex;
-    std::condition_variable_any finished;
+    base::ConditionVariable finished;
     std::optional<Outcome> outcome;
 };
 
@@ -72,13 +74,13 @@ void start_job(const Item& item, const base::Secret& data, const std::shared_ptr
 }
 
 template <class Job>
-std::expected<Outcome, Error> run(const Item& item, const base::Secret& data, std::stop_token stop) {
+std::expected<Outcome, Error> run(const Item& item, const base::Secret& data, const base::StopToken& stop) {
     const auto pending = std::make_shared<Pending>();
     QMetaObject::invokeMethod(job_thread(), [item, data, pending] { start_job<Job>(item, data, pending); });
 
     std::unique_lock lock(pending->mutex);
     const auto has_outcome = [&] { return pending->outcome.has_value(); };
-    if (!pending->finished.wait(lock, std::move(stop), has_outcome) &&
+    if (!pending->finished.wait(lock, stop, has_outcome) &&
         !pending->finished.wait_for(lock, grace_after_stop, has_outcome))
         return std::unexpected(Error::Stopped);
     return std::move(*pending->outcome);
@@ -86,8 +88,8 @@ std::expected<Outcome, Error> run(const Item& item, const base::Secret& data, st
 
 } // namespace
 
-std::expected<std::optional<base::Secret>, Error> read(const Item& item, std::stop_token stop) {
-    auto outcome = TRY(run<QKeychain::ReadPasswordJob>(item, {}, std::move(stop)));
+std::expected<std::optional<base::Secret>, Error> read(const Item& item, const base::StopToken& stop) {
+    auto outcome = TRY(run<QKeychain::ReadPasswordJob>(item, {}, stop));
     if (outcome.error == QKeychain::EntryNotFound)
         return std::nullopt;
     if (outcome.error != QKeychain::NoError)
@@ -95,15 +97,15 @@ std::expected<std::optional<base::Secret>, Error> read(const Item& item, std::st
     return std::move(outcome.data);
 }
 
-std::expected<void, Error> write(const Item& item, const base::Secret& data, std::stop_token stop) {
-    const auto outcome = TRY(run<QKeychain::WritePasswordJob>(item, data, std::move(stop)));
+std::expected<void, Error> write(const Item& item, const base::Secret& data, const base::StopToken& stop) {
+    const auto outcome = TRY(run<QKeychain::WritePasswordJob>(item, data, stop));
     if (outcome.error != QKeychain::NoError)
         return std::unexpected(Error::Refused);
     return {};
 }
 
-std::expected<void, Error> remove(const Item& item, std::stop_token stop) {
-    const auto outcome = TRY(run<QKeychain::DeletePasswordJob>(item, {}, std::move(stop)));
+std::expected<void, Error> remove(const Item& item, const base::StopToken& stop) {
+    const auto outcome = TRY(run<QKeychain::DeletePasswordJob>(item, {}, stop));
     if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
         return std::unexpected(Error::Refused);
     return {};

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "base/secret.h"
+#include "base/stop.h"
 
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -24,12 +24,12 @@ struct Item {
 enum class Error : std::uint8_t { Refused, Stopped };
 
 /// Nothing when there is no such item.
-std::expected<std::optional<base::Secret>, Error> read(const Item& item, std::stop_token stop);
+std::expected<std::optional<base::Secret>, Error> read(const Item& item, const base::StopToken& stop);
 
 /// Adds the item or replaces its data.
-std::expected<void, Error> write(const Item& item, const base::Secret& data, std::stop_token stop);
+std::expected<void, Error> write(const Item& item, const base::Secret& data, const base::StopToken& stop);
 
 /// A missing item counts as removed.
-std::expected<void, Error> remove(const Item& item, std::stop_token stop);
+std::expected<void, Error> remove(const Item& item, const base::StopToken& stop);
 
 } // namespace platform::keychain

@@ -1,5 +1,6 @@
 #include "platform/local_socket.h"
 
+#include "base/stop.h"
 #include "base/try.h"
 
 #include <array>
@@ -46,7 +47,7 @@ base::IoResult<LocalSocket> LocalSocket::listen(const std::filesystem::path& pat
     return listener;
 }
 
-base::IoResult<LocalSocket> LocalSocket::accept(const std::stop_token& stop) const {
+base::IoResult<LocalSocket> LocalSocket::accept(const base::StopToken& stop) const {
     while (true) {
         TRY(wait_until(POLLIN, stop));
         const int connection = ::accept(socket_.get(), nullptr, nullptr);
@@ -55,7 +56,7 @@ base::IoResult<LocalSocket> LocalSocket::accept(const std::stop_token& stop) con
     }
 }
 
-base::IoResult<std::string> LocalSocket::receive(std::size_t size, const std::stop_token& stop) const {
+base::IoResult<std::string> LocalSocket::receive(std::size_t size, const base::StopToken& stop) const {
     std::string bytes(size, '\0');
     for (std::size_t filled = 0; filled < size;) {
         TRY(wait_until(POLLIN, stop));
@@ -70,7 +71,7 @@ base::IoResult<std::string> LocalSocket::receive(std::size_t size, const std::st
     return bytes;
 }
 
-base::IoResult<> LocalSocket::send(std::string_view bytes, const std::stop_token& stop) const {
+base::IoResult<> LocalSocket::send(std::string_view bytes, const base::StopToken& stop) const {
     while (!bytes.empty()) {
         const ssize_t count = send_some(bytes);
         if (count >= 0)
@@ -83,7 +84,7 @@ base::IoResult<> LocalSocket::send(std::string_view bytes, const std::stop_token
     return {};
 }
 
-base::IoResult<> LocalSocket::wait_until(short events, const std::stop_token& stop) const {
+base::IoResult<> LocalSocket::wait_until(short events, const base::StopToken& stop) const {
     std::array<int, 2> ends{};
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data()) != 0)
         return base::last_error();
@@ -91,7 +92,7 @@ base::IoResult<> LocalSocket::wait_until(short events, const std::stop_token& st
     const auto woken = adopt(ends[1]);
     if (!wake || !woken)
         return std::unexpected(wake ? woken.error() : wake.error());
-    const std::stop_callback on_stop(stop, [&] { wake->send_some("!"); });
+    const base::StopCallback on_stop(stop, [&] { wake->send_some("!"); });
 
     std::array watched{pollfd{socket_.get(), events, 0}, pollfd{woken->socket_.get(), POLLIN, 0}};
     if (base::uninterrupted([&] { return ::poll(watched.data(), watched.size(), -1); }) < 0)

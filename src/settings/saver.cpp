@@ -1,5 +1,6 @@
 #include "settings/saver.h"
 
+#include "base/stop.h"
 #include "game/files.h"
 
 namespace settings {
@@ -15,13 +16,13 @@ void Saver::save(const Settings& settings, int sequence) {
     wake_.notify_one();
 }
 
-void Saver::run(const std::stop_token& stop) {
+void Saver::run(const base::StopToken& stop) {
     while (const auto snapshot = next_snapshot(stop))
         report_(snapshot->sequence, game::files::write_json(file_, snapshot->settings));
 }
 
 /// Nothing only once stopped with nothing left to write.
-std::optional<Saver::Snapshot> Saver::next_snapshot(const std::stop_token& stop) {
+std::optional<Saver::Snapshot> Saver::next_snapshot(const base::StopToken& stop) {
     std::unique_lock lock(mutex_);
     wake_.wait(lock, stop, [this] { return waiting_.has_value(); });
     wake_.wait_for(lock, stop, 200ms, [] { return false; });

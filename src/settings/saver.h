@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/condition.h"
+#include "base/stop.h"
 #include "game/error.h"
 #include "settings/settings.h"
 
@@ -27,15 +29,15 @@ private:
         int sequence;
     };
 
-    void run(const std::stop_token& stop);
-    std::optional<Snapshot> next_snapshot(const std::stop_token& stop);
+    void run(const base::StopToken& stop);
+    std::optional<Snapshot> next_snapshot(const base::StopToken& stop);
 
     std::filesystem::path file_;
     Report report_;
     std::mutex mutex_;
-    std::condition_variable_any wake_;
+    base::ConditionVariable wake_;
     std::optional<Snapshot> waiting_;
-    std::jthread thread_;
+    base::Thread thread_;
 };
 
 } // namespace settings

@@ -4,6 +4,7 @@
 #include "auth/session.h"
 #include "auth/worker.h"
 #include "base/deployment.h"
+#include "base/stop.h"
 #include "sandbox/keyring.h"
 #include "sandbox/services/game_auth.h"
 #include "support/files.h"
@@ -317,7 +318,7 @@ TEST_F(AccountThread, AGameRequestRenewsAnExpiringSessionOrFailsWithTheRenewalsE
 TEST_F(AccountThread, AGameRequestThatIsGivenUpReturnsAtOnce) {
     sign_in();
     box.inject(AccountService::address("/health"), fault::Stall{});
-    std::stop_source stop;
+    base::StopSource stop;
     auto answer =
         std::async(std::launch::async, [&] { return auth->game_request(GameRequest::identity(), stop.get_token()); });
     ASSERT_TRUE(eventually([&] { return box.stalled() == 1; }));

@@ -1,5 +1,6 @@
 #include "base/http.h"
 
+#include "base/stop.h"
 #include "sandbox/sandbox.h"
 #include "support/files.h"
 #include "support/results.h"
@@ -106,7 +107,7 @@ TEST_F(Http, ReportsACutBodyAndATimeOut) {
 }
 
 TEST_F(Http, APendingNameLookUpDoesNotHoldUpCancellation) {
-    std::stop_source stop;
+    base::StopSource stop;
     auto result = std::async(std::launch::async, [&] {
         return Client({"Agent/1", 1h}).send(get("http://" + std::string(silent_host)), 100, stop.get_token());
     });

@@ -1,6 +1,7 @@
 #include "controller/completion.h"
 
 #include "base/deployment.h"
+#include "base/stop.h"
 #include "base/text.h"
 #include "sandbox/services/modpack.h"
 #include "support/game/client.h"
@@ -16,7 +17,7 @@ using testing::HasSubstr;
 using testing::Optional;
 
 class SignedOut : public game::auth::Account {
-    std::expected<json::Value, game::auth::AccountError> game_request(game::auth::Request, std::stop_token) override {
+    std::expected<json::Value, game::auth::AccountError> game_request(game::auth::Request, base::StopToken) override {
         return std::unexpected(game::auth::AccountError{"tavrel_session_required", "Войдите в лаунчер.", true});
     }
 };

@@ -3,6 +3,7 @@
 #include "appearance/catalog_images.h"
 #include "appearance/execute.h"
 #include "base/deployment.h"
+#include "base/stop.h"
 #include "controller/completion.h"
 #include "game/profile/store.h"
 #include "platform/data_dir.h"
@@ -19,7 +20,7 @@ using game::controller::Operation;
 using game::controller::State;
 
 class SignedOut : public game::auth::Account {
-    std::expected<json::Value, game::auth::AccountError> game_request(game::auth::Request, std::stop_token) override {
+    std::expected<json::Value, game::auth::AccountError> game_request(game::auth::Request, base::StopToken) override {
         return std::unexpected(game::auth::AccountError{"tavrel_session_required", "Войдите в лаунчер.", true});
     }
 };

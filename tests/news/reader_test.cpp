@@ -1,6 +1,7 @@
 #include "news/load.h"
 
 #include "base/deployment.h"
+#include "base/stop.h"
 #include "base/url.h"
 #include "sandbox/services/news_feed.h"
 #include "support/results.h"
@@ -183,7 +184,7 @@ TEST_F(Reader, AStalledServerTimesOut) {
 
 TEST_F(Reader, AStopEndsAStalledLoadAtOnceAndReportsNothing) {
     box.inject(deployment::news_url, fault::Stall{});
-    std::stop_source stop;
+    base::StopSource stop;
     auto loaded = std::async(std::launch::async, [&] { return load(deployment::news_url, stop.get_token()); });
     ASSERT_TRUE(support::eventually([&] { return box.stalled() == 1; }));
 

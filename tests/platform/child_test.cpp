@@ -1,5 +1,6 @@
 #include "platform/child.h"
 
+#include "base/stop.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST(Child, AKillReachesItsWholeGroup) {
 
 TEST(Child, ARunEndsAtItsLimitOrOnRequest) {
     EXPECT_EQ(run(shell("exec sleep 1000"), 20ms).error(), std::errc::timed_out);
-    std::stop_source stop;
+    base::StopSource stop;
     stop.request_stop();
     EXPECT_EQ(run(shell("exec sleep 1000"), 1h, stop.get_token()).error(), std::errc::operation_canceled);
 }

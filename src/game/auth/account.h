@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/json.h"
+#include "base/stop.h"
 #include "game/cancel.h"
 
 #include <expected>
-#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -66,7 +66,7 @@ public:
     /// Performs `request` as the signed-in player and waits for the reply. It is called from the controller's and the
     /// game channel's threads. Once `stop` is requested it returns at once, with any error, and a late reply is
     /// dropped.
-    virtual std::expected<json::Value, AccountError> game_request(Request request, std::stop_token stop) = 0;
+    virtual std::expected<json::Value, AccountError> game_request(Request request, base::StopToken stop) = 0;
 };
 
 /// Sorts an account failure into the kind that decides what the player is told.

@@ -1,5 +1,6 @@
 #include "game/download/downloader.h"
 
+#include "base/stop.h"
 #include "game/download/file_download.h"
 
 #include <semaphore>
@@ -32,7 +33,7 @@ Result<std::vector<Job>> distinct_jobs(const Downloader& downloader, std::vector
 Result<void> download_all(const Downloader& downloader, const std::vector<Job>& jobs, Statistics& statistics,
                           const Cancel& cancel) {
     const Cancel abandon;
-    const std::stop_callback pass_on(cancel.token(), [&] { abandon.request(CancelMode::Stop); });
+    const base::StopCallback pass_on(cancel.token(), [&] { abandon.request(CancelMode::Stop); });
     std::counting_semaphore<parallel_downloads> fetching(parallel_downloads);
     std::atomic<std::size_t> next = 0;
     std::once_flag first_failure;
@@ -65,7 +66,7 @@ Result<void> download_all(const Downloader& downloader, const std::vector<Job>& 
             }
         }
     };
-    std::vector<std::jthread> threads;
+    std::vector<base::Thread> threads;
     while (threads.size() < std::min(parallel_downloads + parallel_flushes, jobs.size()))
         threads.emplace_back(work);
     threads.clear();

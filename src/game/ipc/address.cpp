@@ -1,5 +1,6 @@
 #include "game/ipc/address.h"
 
+#include "base/condition.h"
 #include "game/auth/config.h"
 #include "game/ipc/challenge.h"
 
@@ -62,7 +63,7 @@ Result<Addresses> look_up(const std::string& address, auth::ServerAddress server
 /// Shared with the thread of a look-up, which cannot be interrupted and may outlive whoever asked.
 struct LookUp {
     std::mutex mutex;
-    std::condition_variable_any finished;
+    base::ConditionVariable finished;
     std::optional<Result<Addresses>> result;
 };
 

@@ -1,5 +1,6 @@
 #include "game/ipc/channel.h"
 
+#include "base/stop.h"
 #include "game/ipc/frame.h"
 #include "game/time_limit.h"
 
@@ -36,7 +37,7 @@ Result<void> Channel::bind_process(const process::ProcessIdentity& game) {
     if (std::exchange(bound_, true))
         return denied("Канал запуска уже привязан к процессу.");
     LocalSocket listener = TRY(socket_.listen());
-    listener_ = std::jthread([this, listener = std::move(listener), game] { listen(listener, game); });
+    listener_ = base::Thread([this, listener = std::move(listener), game] { listen(listener, game); });
     return {};
 }
 

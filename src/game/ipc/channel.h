@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/stop.h"
 #include "game/ipc/handler.h"
 #include "game/ipc/rate_limit.h"
 #include "game/ipc/socket.h"
@@ -41,7 +42,7 @@ private:
     RateLimit rate_limit_;
     bool bound_ = false;
     Cancel stop_;
-    std::jthread listener_;
+    base::Thread listener_;
 };
 
 } // namespace game::ipc

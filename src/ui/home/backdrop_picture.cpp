@@ -1,5 +1,7 @@
 #include "ui/home/backdrop_picture.h"
 
+#include "base/stop.h"
+
 #include <QImageReader>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
@@ -69,7 +71,7 @@ QRectF covered_part(const QSizeF& size, const QSize& picture, const QRectF& text
 
 BackdropPicture::BackdropPicture(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents);
-    decoder_ = std::jthread([this] {
+    decoder_ = base::Thread([this] {
         QImageReader reader(":/assets/backdrop/dusk.png", "png");
         reader.setAutoDetectImageFormat(false);
         QImage picture = reader.read();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/stop.h"
+
 #include <QImage>
 #include <QQuickItem>
 
@@ -33,7 +35,7 @@ private:
     /// Null until it is decoded; handed to the render thread once.
     QImage picture_;
     bool picture_changed_ = false;
-    std::jthread decoder_;
+    base::Thread decoder_;
 };
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/news/news_model.h"
 
+#include "base/stop.h"
 #include "ui/chrome/shell_model.h"
 #include "ui/core/convert.h"
 
@@ -33,7 +34,7 @@ void NewsModel::reload_news() {
         return;
     set_news_loading(true);
     // The previous load has already reported, so this waits for nothing.
-    loader_ = std::jthread([this, post = post, address = feed_url_](const std::stop_token& stop) {
+    loader_ = base::Thread([this, post = post, address = feed_url_](const base::StopToken& stop) {
         if (auto loaded = news::load(address, stop))
             post([this, loaded = std::move(*loaded)]() mutable { news_loaded(std::move(loaded)); });
     });

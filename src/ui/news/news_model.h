@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/stop.h"
 #include "news/load.h"
 #include "ui/core/view_model.h"
 #include "ui/news/post_list.h"
@@ -49,7 +50,7 @@ private:
     SocialPages social_;
     PostList posts_{this};
     /// Last, so that a load is stopped, at once, before what it reports to goes.
-    std::jthread loader_;
+    base::Thread loader_;
 };
 
 } // namespace ui

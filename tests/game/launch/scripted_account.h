@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/condition.h"
+#include "base/stop.h"
 #include "game/auth/config.h"
 #include "game/auth/identity.h"
 
@@ -44,13 +46,13 @@ public:
         return requests_;
     }
 
-    Reply game_request(auth::Request request, std::stop_token stop) override {
+    Reply game_request(auth::Request request, base::StopToken stop) override {
         std::unique_lock lock(mutex_);
         const auto [method, path, body] = request.endpoint();
         requests_.push_back(fmt::format("{} {} {}", method, path, body ? json::compact(*body) : "-"));
         if (replies_.contains(request.kind()))
             return replies_.at(request.kind());
-        std::condition_variable_any().wait(lock, stop, [] { return false; });
+        base::ConditionVariable().wait(lock, stop, [] { return false; });
         return std::unexpected(auth::AccountError{"local", "abandoned"});
     }
 
