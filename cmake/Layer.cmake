@@ -15,6 +15,7 @@ function(tavrel_layer name)
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_dir}/${name} SYMBOLIC)
 
     add_library(tavrel_${name} STATIC ${arg_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY TAVREL_LAYERS tavrel_${name})
     target_include_directories(tavrel_${name} PUBLIC ${include_dir})
     target_link_libraries(tavrel_${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
 endfunction()
