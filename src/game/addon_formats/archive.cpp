@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <map>
 #include <set>
 
@@ -67,37 +66,9 @@ bool is_apple_double(const std::vector<std::string_view>& components) {
     return components.front() == "__MACOSX" || components.back().starts_with("._");
 }
 
-/// The text with the escapes of TOML's strings that stand for ASCII characters decoded, and the backslashes that end
-/// lines in its multi-line strings applied: as any reader that does not stop early would find a mod id.
-std::string ascii_escapes_decoded(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\\' || at + 1 == text.size()) {
-            decoded += text[at];
-            continue;
-        }
-        const char escape = text[at + 1];
-        const std::size_t digits = escape == 'x' ? 2 : escape == 'u' ? 4 : escape == 'U' ? 8 : 0;
-        unsigned code = 0;
-        if (digits > 0 && text.size() - at - 2 >= digits &&
-            std::from_chars(text.data() + at + 2, text.data() + at + 2 + digits, code, 16).ptr ==
-                text.data() + at + 2 + digits &&
-            code < 0x80) {
-            decoded += static_cast<char>(code);
-            at += 1 + digits;
-            continue;
-        }
-        const std::size_t rest = text.find_first_not_of(" \t", at + 1);
-        if (rest != std::string_view::npos && (text[rest] == '\n' || text.substr(rest, 2) == "\r\n")) {
-            at = std::min(text.find_first_not_of(" \t\r\n", rest), text.size()) - 1;
-            continue;
-        }
-        // A backslash that escapes a backslash escapes nothing after it.
-        decoded.append(text.substr(at, 2));
-        ++at;
-    }
-    return decoded;
+/// Whether any reading of the escapes in a mod's metadata could name the auth mod.
+bool escapes_may_name_auth_mod(std::string_view toml) {
+    return escapes_may_spell(toml, "tavrel_auth") || escapes_may_spell(toml, "tavrel-auth");
 }
 
 std::unexpected<game::Error> brings_auth_mod() {
@@ -173,9 +144,11 @@ private:
         const std::optional<ModsToml> read = read_mods_toml(toml);
         if (read && std::ranges::any_of(read->mod_ids, is_auth_mod_name))
             return brings_auth_mod();
-        // Where this reading gives up, the game's may go on, nested deeper than it goes or past a repeated key; the id
-        // that it would decode is then looked for in the text.
-        if (!read && is_auth_mod_name(ascii_escapes_decoded(toml)))
+        // Where this reading gives up, the game's may go on: nested deeper than it goes, past a repeated key, or
+        // through an escape whose digits only the game's reader takes. Which id that reader would decode is not
+        // guessed: the document is refused when any reading of its escapes could name the auth mod. This reading
+        // takes only the escapes that the game's reads alike, so where it succeeds its ids are the game's.
+        if (!read && escapes_may_name_auth_mod(toml))
             return brings_auth_mod();
         // What the text test let through before still passes, a document that does not parse among them.
         has_mod_metadata_ |= (toml.contains("[[mods]]") && toml.contains("modId")) || (read && read->lists_mods);

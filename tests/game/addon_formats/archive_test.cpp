@@ -216,6 +216,43 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
 }
 
+/// The metadata of a mod that claims the id written as `id`, with a version above any that the launcher carries, as
+/// the game keeps the newest of two mods with one id.
+std::string claiming(std::string_view id, std::string_view rest = "") {
+    return "modLoader = \"javafml\"\nloaderVersion = \"[4,)\"\nlicense = \"MIT\"\n\n[[mods]]\nmodId = " +
+           std::string(id) + "\nversion = \"99.0.0\"\n" + std::string(rest);
+}
+
+TEST(Archive, TheAuthModIdIsFoundHoweverItsEscapesAreRead) {
+    // The game's reader takes the digits of \u and \U as Java parses a number: with a leading "+", any Unicode decimal
+    // digit and the fullwidth letters.
+    const std::string refused = "Tavrel Auth управляется лаунчером.";
+    const std::pair<std::string, std::string> cases[] = {
+        {claiming(R"("tavrel\u+05Fauth")"), refused},
+        {claiming(R"("tavrel\U+000005Fauth")"), refused},
+        {claiming("\"tavrel\\u005Ｆauth\""), refused},
+        {claiming("\"tavrel\\u٠٠٥Fauth\""), refused},
+        {claiming(R"("""tavrel\u+05Fauth""")"), refused},
+        {claiming("\"\"\"tavrel\\U٠٠٠٠٠٠٥Fauth\"\"\""), refused},
+        {claiming("\"\"\"tavrel\\\n    \\u+05Fauth\"\"\""), refused},
+        {claiming(R"("TAVREL\u+02DAUTH")"), refused},
+        {claiming(R"("\u+074\u0061vrel\u+05Fauth")"), refused},
+        // An escape that the launcher cannot read as the game does may stand for any character.
+        {claiming(R"("tavrel_\u+061uth")"), refused},
+        // Escapes elsewhere, which no reader reads as the id.
+        {claiming(R"("lantern_paths")", "description = \"\\u+0041 lamp\"\n"), accepted},
+        {claiming(R"("tavrel\\u+05Fauth")", "description = \"\\u+0041\"\n"), accepted},
+        {claiming(R"("tavrel\u+05F\U0001F600auth")"), accepted},
+        // A description written in escapes alone, in a document that only the game's reader takes: the escapes of
+        // four hexadecimal digits read the same in every reader.
+        {claiming(R"("zhong_wen")", "description = \"\\u6a21\\u7ec4\\u4e2d\\u6587\\u6a21\\u7ec4\\u4e2d\\u6587\\u6a21"
+                                    "\\u7ec4\\u4e2d\\u6587\"\ndescription = \"\"\n"),
+         accepted},
+    };
+    for (const auto& [document, expected] : cases)
+        EXPECT_EQ(verdict(make_zip({mods_toml(document)}), Kind::Mod), expected) << document;
+}
+
 TEST(Archive, NoModMetadataOverflowsASmallStack) {
     const auto repeated = [](std::string_view part, int times) {
         std::string text;
