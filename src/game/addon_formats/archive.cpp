@@ -1,5 +1,6 @@
 #include "game/addon_formats/archive.h"
 
+#include "base/json.h"
 #include "base/text.h"
 #include "game/addon_formats/files.h"
 #include "game/addon_formats/mods_toml.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <map>
 #include <set>
 
@@ -26,6 +26,13 @@ constexpr std::size_t max_path_components = 32;
 constexpr std::uint64_t max_entry_size = 256 << 20;
 constexpr std::uint64_t max_unpacked_size = 1 << 30;
 constexpr std::uint64_t max_metadata_size = 256 << 10;
+/// Far deeper than mods nest their libraries: seldom more than one level.
+constexpr std::size_t max_jar_nesting = 8;
+/// Where a mod names the JARs nested in it that the loader loads as well.
+constexpr std::string_view jarjar_metadata = "META-INF/jarjar/metadata.json";
+/// Of an entry's name in a message: both ends of a long one stay legible.
+constexpr std::size_t max_shown_name = 80;
+constexpr std::string_view auth_mod_refusal = "Tavrel Auth управляется лаунчером.";
 
 constexpr std::uint32_t unix_folder = 0x4000;
 constexpr std::uint32_t unix_file = 0x8000;
@@ -67,58 +74,110 @@ bool is_apple_double(const std::vector<std::string_view>& components) {
     return components.front() == "__MACOSX" || components.back().starts_with("._");
 }
 
-/// The text with the escapes of TOML's strings that stand for ASCII characters decoded, and the backslashes that end
-/// lines in its multi-line strings applied: as any reader that does not stop early would find a mod id.
-std::string ascii_escapes_decoded(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\\' || at + 1 == text.size()) {
-            decoded += text[at];
-            continue;
-        }
-        const char escape = text[at + 1];
-        const std::size_t digits = escape == 'x' ? 2 : escape == 'u' ? 4 : escape == 'U' ? 8 : 0;
-        unsigned code = 0;
-        if (digits > 0 && text.size() - at - 2 >= digits &&
-            std::from_chars(text.data() + at + 2, text.data() + at + 2 + digits, code, 16).ptr ==
-                text.data() + at + 2 + digits &&
-            code < 0x80) {
-            decoded += static_cast<char>(code);
-            at += 1 + digits;
-            continue;
-        }
-        const std::size_t rest = text.find_first_not_of(" \t", at + 1);
-        if (rest != std::string_view::npos && (text[rest] == '\n' || text.substr(rest, 2) == "\r\n")) {
-            at = std::min(text.find_first_not_of(" \t\r\n", rest), text.size()) - 1;
-            continue;
-        }
-        // A backslash that escapes a backslash escapes nothing after it.
-        decoded.append(text.substr(at, 2));
-        ++at;
-    }
-    return decoded;
+/// Whether any reading of the escapes in a mod's metadata could name the auth mod.
+bool escapes_may_name_auth_mod(std::string_view toml) {
+    return escapes_may_spell(toml, "tavrel_auth") || escapes_may_spell(toml, "tavrel-auth");
 }
 
 std::unexpected<game::Error> brings_auth_mod() {
-    return invalid("Tavrel Auth управляется лаунчером.");
+    return invalid("{}", auth_mod_refusal);
 }
+
+/// The paths of the JARs that a mod's "META-INF/jarjar/metadata.json" names, or nothing when it is not the list that
+/// build tools write: {"jars":[{"identifier":…,"version":…,"path":"META-INF/jarjar/lib-1.0.jar"}]}.
+std::optional<std::vector<std::string>> nested_jar_paths(std::string_view metadata) {
+    const auto document = json::parse(metadata);
+    if (!document || !document->as_object())
+        return std::nullopt;
+    const json::Value& jars = (*document)["jars"];
+    if (jars.is_null())
+        return std::vector<std::string>();
+    if (!jars.as_array())
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const json::Value& jar : jars.items()) {
+        const std::optional<std::string_view> path = jar["path"].as_string();
+        if (!path)
+            return std::nullopt;
+        paths.emplace_back(*path);
+    }
+    return paths;
+}
+
+/// The name of the entry that `path` leads to as the loader's file system reads a path in an archive: from its root,
+/// with empty and "." components dropped and each ".." taking the component before it away. Nothing for a path that
+/// leads out of the archive.
+std::optional<std::string> entry_name_of(std::string_view path) {
+    std::vector<std::string_view> components;
+    for (const std::string_view component : text::split(path, '/')) {
+        if (component == "..") {
+            if (components.empty())
+                return std::nullopt;
+            components.pop_back();
+        } else if (!component.empty() && component != ".") {
+            components.push_back(component);
+        }
+    }
+    std::string name;
+    for (const std::string_view component : components)
+        name.append(name.empty() ? "" : "/").append(component);
+    return name;
+}
+
+/// Bytes in memory, which must outlive the result.
+Bytes in_memory(std::string_view bytes) {
+    return {bytes.size(), [bytes](std::uint64_t offset, std::size_t length) -> Result<std::string> {
+                if (offset > bytes.size() || length > bytes.size() - offset)
+                    return std::unexpected(std::make_error_code(std::errc::io_error));
+                return std::string(bytes.substr(offset, length));
+            }};
+}
+
+/// What the check of one archive shares with the checks of the JARs nested in it.
+struct Budget {
+    /// Of the entries of every archive, summed.
+    std::uint64_t unpacked = 0;
+    /// Of the nested JARs that are being read, each of which is held in memory meanwhile.
+    std::uint64_t held = 0;
+};
+
+/// Counts a nested JAR as held while it is read.
+class Held {
+public:
+    Held(Budget& budget, std::uint64_t size) : budget_(budget), size_(size) { budget_.held += size_; }
+    ~Held() { budget_.held -= size_; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    Budget& budget_;
+    std::uint64_t size_;
+};
 
 /// One pass over the entries of an archive, which ends in the verdict for its kind.
 class Inspection {
 public:
-    Inspection(const Bytes& zip, Kind kind) : zip_(zip), kind_(kind) {}
+    Inspection(const Bytes& zip, Kind kind, Budget& budget, std::size_t depth = 0)
+        : zip_(zip), kind_(kind), budget_(budget), depth_(depth) {}
 
     Result<Checked> run() {
+        TRY(read());
+        return verdict();
+    }
+
+    /// Every rule but the verdict for the kind, which a nested JAR, as often as not a library, need not meet.
+    Result<void> read() {
         if (zip_.size == 0)
             return invalid("Файл пуст: возможно, он скачался не до конца.");
         if (zip_.size < min_archive_size || zip_.size > max_archive_size)
             return invalid("ZIP должен занимать до 256 МБ.");
         const std::vector<Entry> entries = TRY(read_directory(zip_));
+        if (kind_ == Kind::Mod)
+            TRY(find_nested_jars(entries));
         for (const Entry& entry : entries)
             TRY(inspect(entry));
         TRY(check_parents_are_folders());
-        return verdict();
+        return {};
     }
 
 private:
@@ -126,8 +185,8 @@ private:
         if (!is_folder_.emplace(compared_path(entry), entry.is_folder()).second)
             return invalid("В ZIP есть повторяющиеся имена файлов.");
         TRY(check_type(entry));
-        unpacked_size_ += entry.size;
-        if (entry.size > max_entry_size || unpacked_size_ > max_unpacked_size)
+        budget_.unpacked += entry.size;
+        if (entry.size > max_entry_size || budget_.unpacked > max_unpacked_size)
             return invalid("ZIP превышает допустимый распакованный размер.");
         if (entry.is_folder())
             return {};
@@ -147,6 +206,8 @@ private:
     Result<void> read_content(const Entry& entry) {
         if (kind_ == Kind::Mod && text::ascii_lower(entry.name).starts_with("dev/tavrel/auth/"))
             return brings_auth_mod();
+        if (nested_jars_.contains(entry.name))
+            return read_nested_jar(entry);
         if (kind_ == Kind::Mod && (entry.name == "META-INF/mods.toml" || entry.name == "META-INF/neoforge.mods.toml"))
             return read_mod_toml(entry);
         if (entry.name != "pack.mcmeta")
@@ -173,13 +234,64 @@ private:
         const std::optional<ModsToml> read = read_mods_toml(toml);
         if (read && std::ranges::any_of(read->mod_ids, is_auth_mod_name))
             return brings_auth_mod();
-        // Where this reading gives up, the game's may go on, nested deeper than it goes or past a repeated key; the id
-        // that it would decode is then looked for in the text.
-        if (!read && is_auth_mod_name(ascii_escapes_decoded(toml)))
+        // Where this reading gives up, the game's may go on: nested deeper than it goes, past a repeated key, or
+        // through an escape whose digits only the game's reader takes. Which id that reader would decode is not
+        // guessed: the document is refused when any reading of its escapes could name the auth mod. This reading
+        // takes only the escapes that the game's reads alike, so where it succeeds its ids are the game's.
+        if (!read && escapes_may_name_auth_mod(toml))
             return brings_auth_mod();
         // What the text test let through before still passes, a document that does not parse among them.
         has_mod_metadata_ |= (toml.contains("[[mods]]") && toml.contains("modId")) || (read && read->lists_mods);
         return {};
+    }
+
+    /// The loader loads the JARs that a mod's "META-INF/jarjar/metadata.json" names as well, at any depth, and keeps
+    /// the newest of two mods with one id: each is read as a mod when the pass reaches it. A name that leads to no file
+    /// of the archive is refused, as the loader would fail on it, or might find there what this reading does not.
+    Result<void> find_nested_jars(const std::vector<Entry>& entries) {
+        const auto metadata = std::ranges::find(entries, jarjar_metadata, &Entry::name);
+        if (metadata == entries.end())
+            return {};
+        if (metadata->size > max_metadata_size)
+            return invalid("Слишком большой META-INF/jarjar/metadata.json.");
+        std::string content;
+        TRY(unpack(zip_, *metadata, [&](std::string_view block) { content += block; }));
+        if (is_auth_mod_name(content))
+            return brings_auth_mod();
+        const std::optional<std::vector<std::string>> paths = nested_jar_paths(content);
+        if (!paths)
+            return invalid("Неверный META-INF/jarjar/metadata.json.");
+        std::set<std::string_view> files;
+        for (const Entry& entry : entries)
+            if (!entry.is_folder())
+                files.insert(entry.name);
+        for (const std::string& path : *paths) {
+            const std::optional<std::string> name = entry_name_of(path);
+            if (!name || !files.contains(*name))
+                return invalid("В JAR не найден вложенный JAR, указанный в META-INF/jarjar/metadata.json.");
+            nested_jars_.insert(*name);
+        }
+        return {};
+    }
+
+    /// A nested JAR is read from memory, with the limits of the archive that holds it, and those of all that hold it
+    /// shared: together they unpack at most as much as one archive, and hold at most one entry's size in memory.
+    Result<void> read_nested_jar(const Entry& entry) {
+        if (depth_ == max_jar_nesting)
+            return invalid("JAR вложены друг в друга слишком глубоко.");
+        if (entry.size > max_entry_size - budget_.held)
+            return invalid("ZIP превышает допустимый распакованный размер.");
+        const Held held(budget_, entry.size);
+        std::string jar;
+        jar.reserve(entry.size);
+        TRY(unpack(zip_, entry, [&](std::string_view block) { jar += block; }));
+        const Bytes bytes = in_memory(jar);
+        Result<void> read = Inspection(bytes, Kind::Mod, budget_, depth_ + 1).read();
+        // The auth mod is refused alike wherever it lies; other refusals name the JAR that the player's archive holds.
+        if (!read && depth_ == 0 && read.error().message != auth_mod_refusal)
+            return game::fail(read.error().kind, "Вложенный JAR {}: {}",
+                              text::shorten_middle(text::lossy_utf8(entry.name), max_shown_name), read.error().message);
+        return read;
     }
 
     void note_layout(std::string_view path) {
@@ -228,9 +340,13 @@ private:
 
     const Bytes& zip_;
     Kind kind_;
+    Budget& budget_;
+    /// 0 for the archive itself, 1 for a JAR nested in it, and so on.
+    std::size_t depth_;
     /// By `compared_path`.
     std::map<std::string, bool, std::less<>> is_folder_;
-    std::uint64_t unpacked_size_ = 0;
+    /// The names of the entries that the loader loads as JARs of their own.
+    std::set<std::string, std::less<>> nested_jars_;
     std::optional<std::string> pack_mcmeta_;
     /// The folders that hold a "shaders" folder with programs; the archive itself is the empty name.
     std::set<std::string> shader_roots_;
@@ -256,14 +372,14 @@ Result<Checked> validate_zip(const fs::path& path, Kind kind) {
     const base::Descriptor file = TRY(open_checked_file(path));
     const auto metadata = TRY(game::files::metadata(file));
     const auto read = [&](std::uint64_t offset, std::size_t length) { return read_exactly(file, offset, length); };
-    return Inspection({metadata.size, read}, kind).run();
+    Budget budget;
+    return Inspection({metadata.size, read}, kind, budget).run();
 }
 
 Result<Checked> validate_zip_bytes(std::string_view bytes, Kind kind) {
-    const auto read = [&](std::uint64_t offset, std::size_t length) {
-        return std::string(bytes.substr(offset, length));
-    };
-    return Inspection({bytes.size(), read}, kind).run();
+    const Bytes zip = in_memory(bytes);
+    Budget budget;
+    return Inspection(zip, kind, budget).run();
 }
 
 Result<void> check_entry_path(std::string_view name) {

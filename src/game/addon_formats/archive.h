@@ -16,7 +16,8 @@ struct Checked {
 };
 
 /// Accepts a sound ZIP with safe names and bounded content that is laid out as the game expects of `kind`.
-/// Every entry is inflated and checked against its size and CRC.
+/// Every entry is inflated and checked against its size and CRC. The JARs nested in a mod that the loader loads with it
+/// are checked in memory as mods too, within the limits of the one archive, so that none of them is the auth mod.
 game::Result<Checked> validate_zip(const std::filesystem::path& path, Kind kind);
 
 /// The same check of an archive in memory.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 // Nothing here but the standard library and the TOML reader, so that the fuzz target can build this file with the
@@ -292,7 +293,131 @@ private:
     bool value_started_ = false;
 };
 
+/// The length of the UTF-8 sequence that `lead` begins; 1 for a byte that begins none.
+std::size_t sequence_length(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+}
+
+int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// The readings of a document, one character or escape at a time, as `escapes_may_spell` counts them.
+class Readings {
+public:
+    explicit Readings(std::string_view document) : text_(document) {}
+
+    /// What one step of reading from `at` may give.
+    struct Step {
+        enum class Gives : std::uint8_t { Character, AnyCharacter, Nothing };
+        Gives gives;
+        std::size_t end;
+        /// For `Character`, ASCII lower-cased; 0 for any character beyond ASCII.
+        char character = 0;
+    };
+
+    /// Calls `each` with every step that some reading may take from `at`.
+    template <class Each>
+    void steps(std::size_t at, Each each) const {
+        const char c = text_[at];
+        if (c != '\\') {
+            each(Step{Step::Gives::Character, end_of(at, 1), is_ascii(c) ? ascii_lower(c) : '\0'});
+            return;
+        }
+        if (at + 1 == text_.size())
+            return;
+        const char escape = text_[at + 1];
+        if (escape == ' ' || escape == '\t' || escape == '\r' || escape == '\n') {
+            each(Step{Step::Gives::Nothing, std::min(text_.find_first_not_of(" \t\r\n", at + 1), text_.size())});
+            return;
+        }
+        // They stand for control characters, a quote and a backslash, none of which a word holds.
+        if (std::string_view("btnfr\"\\").contains(escape))
+            return;
+        const std::size_t digits = escape == 'x' ? 2 : escape == 'u' ? 4 : escape == 'U' ? 8 : 0;
+        if (digits == 0) {
+            each(Step{Step::Gives::AnyCharacter, end_of(at + 1, 1)});
+            return;
+        }
+        if (const auto code = hex_value(at + 2, digits)) {
+            each(Step{Step::Gives::Character, at + 2 + digits,
+                      *code < 0x80 ? ascii_lower(static_cast<char>(*code)) : '\0'});
+            return;
+        }
+        // A reader may count the digits in characters or in UTF-16 units, and take any character for one.
+        for (std::size_t count = 1; count <= digits; ++count)
+            each(Step{Step::Gives::AnyCharacter, end_of(at + 2, count)});
+    }
+
+private:
+    /// Where `count` characters from `at` on end, or the document's end.
+    std::size_t end_of(std::size_t at, std::size_t count) const {
+        for (; count > 0 && at < text_.size(); --count)
+            at += sequence_length(text_[at]);
+        return std::min(at, text_.size());
+    }
+
+    /// The number that `digits` ASCII hexadecimal digits from `at` on make, if they are there.
+    std::optional<std::uint32_t> hex_value(std::size_t at, std::size_t digits) const {
+        if (text_.size() - at < digits)
+            return std::nullopt;
+        std::uint32_t value = 0;
+        for (const char digit : text_.substr(at, digits)) {
+            const int digit_value = hex_digit_value(digit);
+            if (digit_value < 0)
+                return std::nullopt;
+            value = value << 4 | static_cast<std::uint32_t>(digit_value);
+        }
+        return value;
+    }
+
+    std::string_view text_;
+};
+
 } // namespace
+
+bool escapes_may_spell(std::string_view document, std::string_view word) {
+    using Gives = Readings::Step::Gives;
+    const Readings readings(document);
+    // Where some reading may have spelt the part of the word before the character that is looked for; a reading may
+    // begin anywhere.
+    std::vector<bool> reached(document.size() + 1, true);
+    for (const char wanted : word) {
+        // Steps lead forward only, so one pass in order takes every chain of them.
+        for (std::size_t at = 0; at < document.size(); ++at)
+            if (reached[at])
+                readings.steps(at, [&](const Readings::Step& step) {
+                    if (step.gives == Gives::Nothing)
+                        reached[step.end] = true;
+                });
+        std::vector<bool> next(document.size() + 1, false);
+        bool any = false;
+        for (std::size_t at = 0; at < document.size(); ++at)
+            if (reached[at])
+                readings.steps(at, [&](const Readings::Step& step) {
+                    if (step.gives == Gives::AnyCharacter ||
+                        (step.gives == Gives::Character && step.character == ascii_lower(wanted))) {
+                        next[step.end] = true;
+                        any = true;
+                    }
+                });
+        if (!any)
+            return false;
+        reached = std::move(next);
+    }
+    return true;
+}
 
 std::optional<ModsToml> read_mods_toml(std::string_view document) {
     const std::optional<std::string> readable = Screening(document).readable_form();

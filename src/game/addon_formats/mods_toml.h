@@ -20,4 +20,13 @@ struct ModsToml {
 /// document ends in an answer, on a thread's stack as small as 512 KiB.
 std::optional<ModsToml> read_mods_toml(std::string_view document);
 
+/// Whether some reading of the document's backslash escapes could make it hold `word` (ASCII letters, "_" and "-"),
+/// ignoring ASCII case; for a document that `read_mods_toml` does not take, where the game's reader may still go on.
+/// The escapes that every reader takes alike stand for their own characters: those of TOML's table that stand for one
+/// character, and \x, \u and \U with two, four and eight ASCII hexadecimal digits. Any other escape may stand for
+/// any one character, whatever its digits are and however many characters they take, and a backslash before white
+/// space may stand for nothing, as at the end of a line in a multi-line string. Backslashes are read as escapes
+/// everywhere, in comments and literal strings too, so that no reading of the document's layout matters.
+bool escapes_may_spell(std::string_view document, std::string_view word);
+
 } // namespace appearance::archive

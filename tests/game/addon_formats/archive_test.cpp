@@ -216,6 +216,134 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
 }
 
+/// The metadata of a mod that claims the id written as `id`, with a version above any that the launcher carries, as
+/// the game keeps the newest of two mods with one id.
+std::string claiming(std::string_view id, std::string_view rest = "") {
+    return "modLoader = \"javafml\"\nloaderVersion = \"[4,)\"\nlicense = \"MIT\"\n\n[[mods]]\nmodId = " +
+           std::string(id) + "\nversion = \"99.0.0\"\n" + std::string(rest);
+}
+
+TEST(Archive, TheAuthModIdIsFoundHoweverItsEscapesAreRead) {
+    // The game's reader takes the digits of \u and \U as Java parses a number: with a leading "+", any Unicode decimal
+    // digit and the fullwidth letters.
+    const std::string refused = "Tavrel Auth управляется лаунчером.";
+    const std::pair<std::string, std::string> cases[] = {
+        {claiming(R"("tavrel\u+05Fauth")"), refused},
+        {claiming(R"("tavrel\U+000005Fauth")"), refused},
+        {claiming("\"tavrel\\u005Ｆauth\""), refused},
+        {claiming("\"tavrel\\u٠٠٥Fauth\""), refused},
+        {claiming(R"("""tavrel\u+05Fauth""")"), refused},
+        {claiming("\"\"\"tavrel\\U٠٠٠٠٠٠٥Fauth\"\"\""), refused},
+        {claiming("\"\"\"tavrel\\\n    \\u+05Fauth\"\"\""), refused},
+        {claiming(R"("TAVREL\u+02DAUTH")"), refused},
+        {claiming(R"("\u+074\u0061vrel\u+05Fauth")"), refused},
+        // An escape that the launcher cannot read as the game does may stand for any character.
+        {claiming(R"("tavrel_\u+061uth")"), refused},
+        // Escapes elsewhere, which no reader reads as the id.
+        {claiming(R"("lantern_paths")", "description = \"\\u+0041 lamp\"\n"), accepted},
+        {claiming(R"("tavrel\\u+05Fauth")", "description = \"\\u+0041\"\n"), accepted},
+        {claiming(R"("tavrel\u+05F\U0001F600auth")"), accepted},
+        // A description written in escapes alone, in a document that only the game's reader takes: the escapes of
+        // four hexadecimal digits read the same in every reader.
+        {claiming(R"("zhong_wen")", "description = \"\\u6a21\\u7ec4\\u4e2d\\u6587\\u6a21\\u7ec4\\u4e2d\\u6587\\u6a21"
+                                    "\\u7ec4\\u4e2d\\u6587\"\ndescription = \"\"\n"),
+         accepted},
+    };
+    for (const auto& [document, expected] : cases)
+        EXPECT_EQ(verdict(make_zip({mods_toml(document)}), Kind::Mod), expected) << document;
+}
+
+/// "META-INF/jarjar/metadata.json" as the build tools write it, for JARs nested at these paths.
+std::string jarjar_metadata(const std::vector<std::string>& paths) {
+    std::string jars;
+    for (const std::string& path : paths)
+        jars += std::string(jars.empty() ? "" : ",") + R"({"identifier":{"group":"org.example","artifact":"lib"},)" +
+                R"json("version":{"range":"[1,)","artifactVersion":"1.0"},"path":")json" + path +
+                R"(","isObfuscated":false})";
+    return R"({"jars":[)" + jars + "]}";
+}
+
+const std::string nested_path = "META-INF/jarjar/lib-1.0.jar";
+
+/// A mod that carries `jar` at `path`, named in its metadata as `listed`.
+Entries carrying(const std::string& jar, bool stored = false, const std::string& path = nested_path,
+                 const std::string& listed = nested_path) {
+    return {{"META-INF/"},
+            mod_toml,
+            {"META-INF/jarjar/metadata.json", jarjar_metadata({listed})},
+            {.name = path, .content = jar, .stored = stored}};
+}
+
+TEST(Archive, TheAuthModNestedInAModIsRefused) {
+    const std::string refused = "Tavrel Auth управляется лаунчером.";
+    const std::string auth_mod = make_zip({mods_toml(claiming("\"tavrel_auth\"")), {"dev/tavrel/auth/Mod.class", "x"}});
+    const std::string declares_auth = make_zip({mods_toml(claiming("\"tavrel_auth\""))});
+    const std::string escaped_id = make_zip({mods_toml(claiming(R"("tavrel\u+05Fauth")"))});
+    const std::string auth_classes = make_zip({{"dev/tavrel/auth/Mod.class", "x"}});
+    const std::string library =
+        make_zip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"}, {"org/example/lib/Lib.class", "x"}});
+    const std::string other_mod = make_zip({mods_toml(claiming("\"lantern_paths\"")), {"org/example/A.class", "x"}});
+    const std::string own_name = "META-INF/jarjar/tavrel-auth-1.0.jar";
+    const std::pair<Entries, std::string> cases[] = {
+        {carrying(auth_mod), refused},
+        {carrying(auth_mod, true), refused},
+        {carrying(declares_auth), refused},
+        {carrying(escaped_id, true), refused},
+        {carrying(auth_classes), refused},
+        {carrying(auth_mod, false, own_name, own_name), refused},
+        {carrying(make_zip(carrying(declares_auth))), refused},
+        {carrying(make_zip(carrying(auth_classes, true)), true), refused},
+        // The loader finds a path as its file system reads it.
+        {carrying(auth_mod, false, nested_path, "/" + nested_path), refused},
+        {carrying(auth_mod, false, nested_path, "META-INF//jarjar/./lib-1.0.jar"), refused},
+        {carrying(auth_mod, false, nested_path, "META-INF/jarjar/../jarjar/lib-1.0.jar"), refused},
+        // Libraries and mods of other ids, as mods carry them every day.
+        {carrying(library), accepted},
+        {carrying(library, true), accepted},
+        {carrying(other_mod), accepted},
+        {carrying(make_zip(carrying(other_mod, true))), accepted},
+        {{mod_toml,
+          {"META-INF/jarjar/metadata.json",
+           jarjar_metadata({"META-INF/jarjar/lib-1.0.jar", "META-INF/jarjar/other-2.1.jar"})},
+          {"META-INF/jarjar/lib-1.0.jar", library},
+          {"META-INF/jarjar/other-2.1.jar", other_mod}},
+         accepted},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[]})"}}, accepted},
+        // A JAR that no metadata names is never loaded.
+        {{mod_toml, {"META-INF/jarjar/unlisted.jar", library}}, accepted},
+        // What the loader would fail on, or read otherwise.
+        {carrying(auth_mod, false, nested_path, "META-INF/jarjar/missing.jar"), "не найден вложенный JAR"},
+        {carrying(library, false, "META-INF/jarjar/Lib-1.0.jar"), "не найден вложенный JAR"},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[{"path":1}]})"}}, "Неверный META-INF/jarjar"},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[], "jars":[]})"}}, "Неверный META-INF/jarjar"},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", "{\"jars\":[ // a comment\n]}"}}, "Неверный META-INF/jarjar"},
+        {carrying("not a ZIP"), "Вложенный JAR META-INF/jarjar/lib-1.0.jar: ZIP должен занимать до 256 МБ."},
+        {carrying(resource_pack() + "x"), "Вложенный JAR META-INF/jarjar/lib-1.0.jar: " + bad_directory},
+    };
+    for (const auto& test : cases)
+        EXPECT_THAT(verdict(make_zip(test.first), Kind::Mod), HasSubstr(test.second)) << &test - cases;
+    // A resource pack's JARs are never loaded.
+    EXPECT_EQ(verdict(resource_pack(carrying(auth_mod))), accepted);
+}
+
+TEST(Archive, JarsNestEightDeepOnASmallStack) {
+    // A header of many parts takes the TOML reader deepest into the stack, below every nested JAR.
+    std::string header = "[x";
+    for (int i = 0; i < 2'000; ++i)
+        header += ".a";
+    std::string jar = make_zip({mods_toml("[[mods]]\nmodId = 'deep'\n" + header + "]\n")});
+    const TempDir folder;
+    for (int depth = 1; depth <= 9; ++depth) {
+        write_file(folder / "outer.jar", make_zip(carrying(jar)));
+        const std::string message =
+            on_small_stack(512 << 10, [&] { return message_of(validate_zip(folder / "outer.jar", Kind::Mod)); });
+        EXPECT_EQ(message, depth <= 8 ? accepted
+                                      : "Вложенный JAR " + nested_path + ": JAR вложены друг в друга слишком глубоко.")
+            << depth;
+        jar = make_zip(carrying(jar, depth % 2 == 0));
+    }
+}
+
 TEST(Archive, NoModMetadataOverflowsASmallStack) {
     const auto repeated = [](std::string_view part, int times) {
         std::string text;
