@@ -6,6 +6,7 @@
 #include "appearance/removal.h"
 #include "appearance/snapshot.h"
 #include "appearance/totem.h"
+#include "appearance/user_mods.h"
 #include "game/addon_formats/archive.h"
 #include "game/addon_formats/files.h"
 #include "game/addon_formats/settings.h"
@@ -141,6 +142,9 @@ struct Executor {
 Outcome execute(const Store& store, const Request& request, const game::Cancel& cancel) {
     const auto lock = TRY(take_install_lock(store));
     remove_leftovers(store);
+    // A mod that a killed run announced and did not record is recorded for good. A list that cannot be read is told
+    // by the work that reads it.
+    std::ignore = settle_user_mods(store);
     const PackOwnership ownership = TRY(read_pack_ownership(store));
     return std::visit(Executor{store, ownership, cancel}, request);
 }

@@ -43,8 +43,9 @@ Result<void> refuse_reserved_name(const Store& store, const PackOwnership& owner
     return {};
 }
 
-/// A replacement of the player's mod that stopped after moving the new JAR into place, and before recording it,
-/// leaves their recorded mod holding exactly the incoming bytes. The pack's JARs and the auth mod never qualify.
+/// A replacement of the player's mod by a launcher of an earlier version that stopped after moving the new JAR into
+/// place, and before recording it, left their recorded mod holding exactly the incoming bytes. The pack's JARs and the
+/// auth mod never qualify.
 Result<bool> is_unrecorded_replacement(const Store& store, const PackOwnership& ownership, const UserMods& user_mods,
                                        const std::string& existing, const fs::path& incoming) {
     if (!user_mods.contains(base::text::lower(existing)) || ownership.owns(Kind::Mod, existing) ||
@@ -90,9 +91,21 @@ Result<Placed> place_over(const StagingFile& staging, const fs::path& destinatio
     return Placed{destination, backup};
 }
 
+/// Announces the player's JAR before it goes into place, so that it is theirs however far the placing gets.
+Result<Placed> place_mod(const StagingFile& staging, const fs::path& destination, const Store& store, bool over) {
+    const std::string digest = TRY(game::files::sha256(staging.path(), {}));
+    TRY(expect_user_mod(store, destination.filename().string(), digest));
+    auto placed = over ? place_over(staging, destination, store, Kind::Mod) : place_new(staging, destination);
+    if (!placed)
+        abandon_expected_user_mod(store);
+    return placed;
+}
+
 Result<Done> finish_mod(const Store& store, const Placed& placed, std::string_view name) {
     if (const auto recorded = record_user_mod(store, placed.path); !recorded) {
+        // Should the JAR stay, it stays announced as the player's.
         TRY(placed.undo());
+        abandon_expected_user_mod(store);
         return std::unexpected(recorded.error());
     }
     if (!game::client_defaults::seed_mod_config(store.game_dir(), name))
@@ -138,10 +151,10 @@ Outcome import_zip(const Store& store, const PackOwnership& ownership, const Imp
         return PendingReplace{import.source, *existing, import.entry ? std::optional(import.entry->id) : std::nullopt,
                               kind};
 
+    if (kind == Kind::Mod)
+        return finish_mod(store, TRY(place_mod(copy.staging, destination, store, existing.has_value())), name);
     const Placed placed =
         TRY(existing ? place_over(copy.staging, destination, store, kind) : place_new(copy.staging, destination));
-    if (kind == Kind::Mod)
-        return finish_mod(store, placed, name);
     if (kind == Kind::ResourcePack && import.entry)
         TRY(introduce_or_undo(store, ownership, placed, {*import.entry, compatible}));
     return pack_imported(placed, compatible);

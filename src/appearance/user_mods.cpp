@@ -14,23 +14,66 @@ fs::path user_mods_path(const Store& store) {
     return store.profile_dir() / "appearance-user-mods.json";
 }
 
+/// The JARs on their way into the mods folder, by their names as spelt there, in the form of the list itself. Moving a
+/// JAR into place and recording it are two steps, and a launcher killed between them would leave the player's JAR
+/// looking like a stranger's.
+fs::path expected_path(const Store& store) {
+    return store.profile_dir() / "appearance-user-mods-pending.json";
+}
+
+/// Whether the JAR lies in the mods folder with this digest.
+Result<bool> arrived(const Store& store, const std::string& file_name, const std::string& sha256) {
+    const fs::path jar = addon_dir(store, Kind::Mod) / file_name;
+    const auto status = TRY(file_status(jar));
+    if (!status)
+        return false;
+    return TRY(game::files::sha256(jar, {})) == sha256;
+}
+
+/// Writes the list, after which nothing is on its way any longer.
+Result<void> write_user_mods(const Store& store, const UserMods& user_mods) {
+    TRY(write_state_file(user_mods_path(store), user_mods));
+    abandon_expected_user_mod(store);
+    return {};
+}
+
 } // namespace
 
 Result<UserMods> read_user_mods(const Store& store) {
-    return TRY(read_state_file<UserMods>(user_mods_path(store))).value_or(UserMods());
+    UserMods user_mods = TRY(read_state_file<UserMods>(user_mods_path(store))).value_or(UserMods());
+    const UserMods expected = TRY(read_state_file<UserMods>(expected_path(store))).value_or(UserMods());
+    for (const auto& [file_name, sha256] : expected)
+        if (TRY(arrived(store, file_name, sha256)))
+            user_mods[base::text::lower(file_name)] = sha256;
+    return user_mods;
+}
+
+Result<void> expect_user_mod(const Store& store, std::string_view file_name, const std::string& sha256) {
+    return write_state_file(expected_path(store), UserMods{{std::string(file_name), sha256}});
+}
+
+void abandon_expected_user_mod(const Store& store) {
+    if (const auto path = checked_path(expected_path(store)))
+        std::ignore = game::files::remove_file(*path);
 }
 
 Result<void> record_user_mod(const Store& store, const fs::path& jar) {
     UserMods user_mods = TRY(read_user_mods(store));
     std::string digest = TRY(game::files::sha256(jar, {}));
     user_mods[base::text::lower(jar.filename().string())] = std::move(digest);
-    return write_state_file(user_mods_path(store), user_mods);
+    return write_user_mods(store, user_mods);
 }
 
 Result<void> forget_user_mod(const Store& store, std::string_view file_name) {
     UserMods user_mods = TRY(read_user_mods(store));
     user_mods.erase(base::text::lower(file_name));
-    return write_state_file(user_mods_path(store), user_mods);
+    return write_user_mods(store, user_mods);
+}
+
+Result<void> settle_user_mods(const Store& store) {
+    if (!TRY(file_status(expected_path(store))))
+        return {};
+    return write_user_mods(store, TRY(read_user_mods(store)));
 }
 
 Result<bool> replaceable_user_mod(const Store& store, const PackOwnership& ownership, std::string_view file_name,

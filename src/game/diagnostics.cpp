@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <sys/file.h>
@@ -56,6 +57,17 @@ struct LockWait {
 /// log is stuck, and a record does not wait for it again: that would leave a thread and a descriptor for each record.
 std::atomic<int> stuck_waits = 0;
 
+/// Runs `work` on a thread that nothing joins; false, with `work` destroyed, when the system gives no thread.
+template <class Work>
+bool start_detached(Work work) {
+    try {
+        std::thread(std::move(work)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 /// Takes the log's lock within `lock_patience`. The wait blocks, so that it gets the lock as soon as the holder lets
 /// go, where one that tried now and then could miss its turn behind busy writers again and again. It blocks on a
 /// duplicate of the descriptor, whose lock is the same; should the record give up, the duplicate lets go of the lock
@@ -68,14 +80,18 @@ base::IoResult<> lock(const base::Descriptor& file) {
     if (!copy)
         return base::last_error();
     const auto shared = std::make_shared<LockWait>();
-    std::thread([shared, copy = std::move(copy)] {
+    const bool waiting = start_detached([shared, copy = std::move(copy)] {
         const int error = try_lock(copy, 0);
         const std::scoped_lock guard(shared->mutex);
         shared->error = error;
         if (shared->given_up)
             --stuck_waits;
         shared->finished.notify_one();
-    }).detach();
+    });
+    // A process at its limit of threads has none for the wait, which then never begins: the record has waited too
+    // long at once, and the duplicate has gone with the work that was not started.
+    if (!waiting)
+        return outcome(EWOULDBLOCK);
 
     std::unique_lock guard(shared->mutex);
     if (!shared->finished.wait_for(guard, lock_patience, [&] { return shared->error.has_value(); })) {

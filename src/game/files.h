@@ -139,6 +139,11 @@ base::IoResult<> rename_no_replace(const fs::path& source, const fs::path& desti
 /// Replaces `target` with `bytes`, creating its folder; after a crash the file is either the old one or the new one.
 Result<void> atomic_bytes(const fs::path& target, std::string_view bytes);
 
+/// Removes what `atomic_bytes` of each of `targets` left beside it in a process killed midway: regular files with the
+/// target's temporary names alone, so that no other file goes, nor anything in a folder that is a link. The caller
+/// excludes every writer of the targets. A file that cannot be removed stays.
+void remove_unfinished_writes(const std::vector<fs::path>& targets);
+
 /// `atomic_bytes` of a record or a value as indented JSON.
 template <class T>
 Result<void> write_json(const fs::path& target, const T& record) {

@@ -8,8 +8,10 @@ namespace platform {
 /// it, whatever the player's locale. A JVM on Linux decodes its class path and every file name by the codeset of the
 /// C library's character type, so a client folder named in Russian is out of its reach in the POSIX locale; there
 /// the character type becomes the UTF-8 form of the same language, or C.UTF-8, and language, messages, numbers and
-/// the rest of the locale stay as they were. A character type that is UTF-8 already is left alone. Java on macOS
-/// always takes file names as UTF-8, and there nothing changes.
+/// the rest of the locale stay as they were. A character type that is UTF-8 already is left alone. A variable that
+/// names a locale that the system lacks would leave the child in the POSIX locale too, whatever the others say; it
+/// names the UTF-8 form of its language instead, or C.UTF-8, and every variable that works stays. Java on macOS
+/// always takes file names as UTF-8, whatever the locale, and there the environment stays as the player has it.
 void decode_file_names_as_utf8(Environment& environment);
 
 } // namespace platform

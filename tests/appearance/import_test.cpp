@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "appearance/user_mods.h"
+#include "base/digest.h"
 #include "game/install/manager.h"
 
 namespace appearance {
@@ -95,6 +97,26 @@ TEST_F(Importing, AModReplacementStoppedBeforeItWasRecordedCanBeMadeAgain) {
     EXPECT_THAT(run(ImportZip{players_file("mine.jar", new_mod), Kind::Mod, true}), HasSubstr("Мод установлен. "));
     EXPECT_TRUE(item("mods:mine.jar").removable);
     EXPECT_THAT(backups(), testing::Contains(Pair("mods/mine.jar", old_mod)));
+}
+
+TEST_F(Importing, AModAnnouncedBeforeItWentIntoPlaceIsThePlayersOnlyWithTheBytesAnnounced) {
+    const std::string mine = make_mod("mine");
+    const std::string other = make_mod("other");
+    EXPECT_THAT(run(ImportZip{players_file("Mine.jar", make_mod("old")), Kind::Mod}), HasSubstr("Мод установлен. "));
+    // As runs killed between moving a JAR into place and recording it leave them: the one that they moved, and one
+    // that somebody changed since.
+    must(expect_user_mod(store, "Stranger.jar", base::sha256(mine)));
+    write_file(in_game("mods/Stranger.jar"), other);
+    EXPECT_THROW(item("mods:stranger.jar"), std::out_of_range);
+    EXPECT_THAT(run(ImportZip{players_file("stranger.jar", mine), Kind::Mod, true}), HasSubstr("Нельзя заменить JAR"));
+
+    must(expect_user_mod(store, "Mine.jar", base::sha256(mine)));
+    write_file(in_game("mods/Mine.jar"), mine);
+    EXPECT_TRUE(item("mods:mine.jar").removable);
+    EXPECT_THAT(apply(SelectionAction::Remove, Kind::Mod, {"mods:mine.jar"}), HasSubstr("Удалено архивов: 1."));
+    EXPECT_THAT(names_in("mods"), ElementsAre("Stranger.jar"));
+    EXPECT_FALSE(fs::exists(in_profile("appearance-user-mods-pending.json")));
+    EXPECT_EQ(must(read_user_mods(store)), UserMods());
 }
 
 TEST_F(Importing, AModThatCannotBeRecordedIsTakenBack) {

@@ -13,7 +13,7 @@ using support::succeeded;
 using support::write_file;
 using testing::IsEmpty;
 
-using KillPoint = std::variant<Stalled, Appears, Replaced, Renamed>;
+using KillPoint = std::variant<Stalled, Appears, Replaced, Renamed, RenamedOnto>;
 
 struct Row {
     const char* name;
@@ -50,10 +50,11 @@ const Row rows[] = {
     {"NewModBeingCopied", Road::ModReplacement, Appears{"profiles/main/game/mods", ".appearance-"}},
     {"OldModBeingBackedUp", Road::ModReplacement, Appears{"profiles/main/appearance-backups", ""}},
     {"ReplacedModInPlace", Road::ModReplacement, Replaced{"profiles/main/game/mods/own-mod.jar"}},
+    {"ModPutBackButNotRecorded", Road::ModReplacedAndBack, RenamedOnto{"profiles/main/game/mods/own-mod.jar", 2}},
 };
 
 bool is_addon_road(Road road) {
-    return road == Road::ResourcePackReplacement || road == Road::ModReplacement;
+    return road == Road::ResourcePackReplacement || road == Road::ModReplacement || road == Road::ModReplacedAndBack;
 }
 
 /// What the killed run was writing is of no use; the next add-on operation clears it away.

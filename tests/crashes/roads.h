@@ -81,10 +81,17 @@ struct Renamed {
     const char* prefix;
 };
 
+/// Once the road's first thread has just renamed another file onto a file, relative to the client folder, for the
+/// `times`th time, and is held there as at `Renamed`.
+struct RenamedOnto {
+    const char* file;
+    int times = 1;
+};
+
 /// Before the road starts.
 struct Outset {};
 
-using Point = std::variant<Stalled, Appears, Replaced, StalledInto, Renamed, Outset>;
+using Point = std::variant<Stalled, Appears, Replaced, StalledInto, Renamed, RenamedOnto, Outset>;
 
 /// The first thread of a running road, traced from one system call to the next until a rename has brought about what
 /// `moved` looks for. Its other threads and children run untraced. The tracer takes every stop of the thread, so that
@@ -171,6 +178,8 @@ enum class Road {
     PackUpgrade,
     ResourcePackReplacement,
     ModReplacement,
+    /// The player's mod replaced, and the old one put back.
+    ModReplacedAndBack,
     CatalogModInstall,
     CatalogModRemoval,
     SettingsChange,
@@ -326,6 +335,9 @@ protected:
             return {"replace-pack=" + (downloads / "new/Mine.zip").string()};
         case Road::ModReplacement:
             return {"replace-mod=" + (downloads / "new/own-mod.jar").string()};
+        case Road::ModReplacedAndBack:
+            return {"replace-mod=" + (downloads / "new/own-mod.jar").string(),
+                    "replace-mod=" + (downloads / "old/own-mod.jar").string()};
         case Road::CatalogModInstall:
             return {fmt::format("install-addon={}", catalog_mod)};
         case Road::CatalogModRemoval:
@@ -401,6 +413,16 @@ protected:
             held_ = std::make_unique<HeldAfterRename>([client, entry = Appears{renamed->folder, renamed->prefix}] {
                 return appeared(client, entry).has_value();
             });
+            return [this] { return held_->reached(road_); };
+        }
+        if (const auto* onto = std::get_if<RenamedOnto>(&point)) {
+            const fs::path file = client.root / onto->file;
+            held_ = std::make_unique<HeldAfterRename>(
+                [file, times = onto->times, last = identity(file), renamed = 0]() mutable {
+                    const auto now = identity(file);
+                    renamed += std::exchange(last, now) != now ? 1 : 0;
+                    return renamed == times;
+                });
             return [this] { return held_->reached(road_); };
         }
         return [] { return true; };

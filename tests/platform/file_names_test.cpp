@@ -32,9 +32,16 @@ TEST(FileNames, OnlyACharacterTypeThatIsNotUtf8BecomesOne) {
         {"a character type of its own",
          {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C"}},
          {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}}},
-        {"a locale that the system lacks",
-         {{"LANG", "xx_YY.UTF-8"}},
-         {{"LANG", "xx_YY.UTF-8"}, {"LC_CTYPE", "C.UTF-8"}}},
+        {"a locale that the system lacks", {{"LANG", "xx_YY.UTF-8"}}, {{"LANG", "C.UTF-8"}}},
+        {"LC_ALL that the system lacks",
+         {{"LC_ALL", "xx_YY.UTF-8"}, {"LANG", "C"}},
+         {{"LC_ALL", "C.UTF-8"}, {"LANG", "C"}}},
+        {"one category that the system lacks",
+         {{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "xx_YY.UTF-8"}, {"LC_TIME", "C"}},
+         {{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "C.UTF-8"}, {"LC_TIME", "C"}}},
+        {"a character type that the system lacks",
+         {{"LANG", "C"}, {"LC_CTYPE", "xx_YY.ISO-8859-1"}},
+         {{"LANG", "C"}, {"LC_CTYPE", "C.UTF-8"}}},
         {"LC_ALL gives way to each category",
          {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}, {"LC_TIME", "C.UTF-8"}},
          {{"LANG", "C.UTF-8"},
@@ -60,16 +67,23 @@ TEST(FileNames, OnlyACharacterTypeThatIsNotUtf8BecomesOne) {
 }
 
 TEST(FileNames, TheLanguageKeepsItsUtf8Form) {
-    // A system on which Russian is installed in UTF-8 alone.
+    // A system on which Russian is installed in UTF-8 and in KOI8-R alone.
     const support::TempDir locales;
-    const auto made =
-        run({.program = "localedef", .arguments = {"-i", "ru_RU", "-f", "UTF-8", locales / "ru_RU.UTF-8"}}, 1min);
-    ASSERT_TRUE(made && made->status.success()) << (made ? made->errors : made.error().message());
+    for (const char* charset : {"UTF-8", "KOI8-R"}) {
+        const auto made =
+            run({.program = "localedef",
+                 .arguments = {"-i", "ru_RU", "-f", charset, locales / (std::string("ru_RU.") + charset)}},
+                1min);
+        ASSERT_TRUE(made && made->status.success()) << (made ? made->errors : made.error().message());
+    }
     ::setenv("LOCPATH", locales.path().c_str(), 1);
 
-    for (const char* koi8 : {"ru_RU.KOI8-R", "ru_RU"})
-        EXPECT_EQ(utf8_file_names({{"LANG", koi8}}), (Environment{{"LANG", koi8}, {"LC_CTYPE", "ru_RU.UTF-8"}}))
-            << koi8;
+    EXPECT_EQ(utf8_file_names({{"LANG", "ru_RU.KOI8-R"}}),
+              (Environment{{"LANG", "ru_RU.KOI8-R"}, {"LC_CTYPE", "ru_RU.UTF-8"}}));
+    EXPECT_EQ(utf8_file_names({{"LANG", "C.UTF-8"}, {"LC_TIME", "ru_RU.KOI8-R"}}),
+              (Environment{{"LANG", "C.UTF-8"}, {"LC_TIME", "ru_RU.KOI8-R"}}));
+    for (const char* missing : {"ru_RU", "ru_RU.CP1251@old"})
+        EXPECT_EQ(utf8_file_names({{"LANG", missing}}), (Environment{{"LANG", "ru_RU.UTF-8"}})) << missing;
     EXPECT_EQ(utf8_file_names({{"LANG", "ru_RU.UTF-8"}}), (Environment{{"LANG", "ru_RU.UTF-8"}}));
     ::unsetenv("LOCPATH");
 }

@@ -72,6 +72,20 @@ Result<void> atomic_bytes(const fs::path& target, std::string_view bytes) {
     return file.commit(target);
 }
 
+void remove_unfinished_writes(const std::vector<fs::path>& targets) {
+    for (const fs::path& target : targets) {
+        const auto folder = checked_metadata(target.parent_path());
+        if (!folder || !*folder || !(*folder)->is_folder())
+            continue;
+        const std::string prefix = base::text::lossy_utf8(target.filename().native());
+        for (const fs::path& entry : list_folder(target.parent_path()).value_or(std::vector<fs::path>())) {
+            const auto file = link_metadata(entry);
+            if (is_temporary_name(entry.filename().native(), prefix) && file && *file && (*file)->is_file())
+                std::ignore = remove_file(entry);
+        }
+    }
+}
+
 Result<void> copy_atomic(const fs::path& source, const fs::path& destination, const Cancel& cancel, Existing existing) {
     if (!destination.has_relative_path())
         return invalid("Нет папки назначения.");

@@ -9,8 +9,9 @@ namespace game::install {
 /// The install lock. It is held until this descriptor and every duplicate of it are closed.
 using Lock = base::Descriptor;
 
-/// Takes the lock that every writer of the client folder holds, creating the folders of the layout first. It never
-/// waits: while anyone has the lock, this process included, it fails with `Busy`.
+/// Takes the lock that every writer of the client folder holds, creating the folders of the layout first, and clears
+/// what saves of the profile's records that a kill cut short left beside them. It never waits: while anyone has the
+/// lock, this process included, it fails with `Busy`.
 Result<Lock> lock(const profile::Store& store);
 
 /// A client folder together with the downloader that fills it.

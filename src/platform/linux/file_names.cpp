@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -13,6 +14,24 @@ namespace {
 constexpr std::array other_categories{
     "LC_ADDRESS", "LC_COLLATE", "LC_IDENTIFICATION", "LC_MEASUREMENT", "LC_MESSAGES", "LC_MONETARY",
     "LC_NAME",    "LC_NUMERIC", "LC_PAPER",          "LC_TELEPHONE",   "LC_TIME"};
+
+/// Every variable that names a locale, with the categories that the C library loads from it.
+constexpr std::array<std::pair<const char*, int>, 14> locale_variables{{
+    {"LC_ALL", LC_ALL_MASK},
+    {"LANG", LC_ALL_MASK},
+    {"LC_CTYPE", LC_CTYPE_MASK},
+    {"LC_ADDRESS", LC_ADDRESS_MASK},
+    {"LC_COLLATE", LC_COLLATE_MASK},
+    {"LC_IDENTIFICATION", LC_IDENTIFICATION_MASK},
+    {"LC_MEASUREMENT", LC_MEASUREMENT_MASK},
+    {"LC_MESSAGES", LC_MESSAGES_MASK},
+    {"LC_MONETARY", LC_MONETARY_MASK},
+    {"LC_NAME", LC_NAME_MASK},
+    {"LC_NUMERIC", LC_NUMERIC_MASK},
+    {"LC_PAPER", LC_PAPER_MASK},
+    {"LC_TELEPHONE", LC_TELEPHONE_MASK},
+    {"LC_TIME", LC_TIME_MASK},
+}};
 
 /// The C library takes an empty variable for an absent one.
 std::optional<std::string> setting(const Environment& environment, const std::string& name) {
@@ -26,6 +45,15 @@ std::string character_type(const Environment& environment) {
         if (const auto value = setting(environment, name))
             return *value;
     return "C";
+}
+
+/// Whether the system has the categories `mask` of the locale.
+bool is_installed(const std::string& locale, int mask) {
+    const locale_t loaded = ::newlocale(mask, locale.c_str(), nullptr);
+    if (loaded == nullptr)
+        return false;
+    ::freelocale(loaded);
+    return true;
 }
 
 /// Whether the locale is on this system and its character type is UTF-8. One that is missing leaves a child in the
@@ -45,9 +73,19 @@ std::string utf8_form(const std::string& locale) {
     return is_utf8(same_language) ? same_language : "C.UTF-8";
 }
 
+/// A single variable that names a locale the system lacks, such as the LANG that a terminal of another computer
+/// passes on, makes the C library set no category at all: the child stays in the POSIX locale, with its file names in
+/// ASCII. Each such variable names the UTF-8 form of its language instead, or C.UTF-8; the ones that work stay.
+void replace_missing_locales(Environment& environment) {
+    for (const auto& [name, mask] : locale_variables)
+        if (const auto value = setting(environment, name); value && !is_installed(*value, mask))
+            environment[name] = utf8_form(*value);
+}
+
 } // namespace
 
 void decode_file_names_as_utf8(Environment& environment) {
+    replace_missing_locales(environment);
     const std::string current = character_type(environment);
     if (is_utf8(current))
         return;

@@ -11,9 +11,11 @@
 #include "support/wait.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -273,31 +275,53 @@ TEST_F(Files, ARecordWaitsForAnotherWriterOfTheLogOnlyForAWhile) {
     EXPECT_THAT(read_file(log), testing::MatchesRegex("[^\n]*free[^\n]*\n"));
 }
 
-/// Runs `work` in a child process in which every flock() fails with `error`, as it does on a file system without
-/// locks, and gives its exit code.
-int without_locks(int error, const std::function<void()>& work) {
+/// Runs `work` in a child process in which every one of the system `calls` fails with `error`, once `works_there` has
+/// shown that they do, and gives its exit code.
+int where_calls_fail(std::initializer_list<long> calls, int error, const std::function<bool()>& works_there,
+                     const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
-        std::array filter{
-            sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
-            sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)),
-            sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        const sock_fprog program{.len = filter.size(), .filter = filter.data()};
+        std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+        for (const long call : calls) {
+            const auto to_error = static_cast<std::uint8_t>(calls.size() - (filter.size() - 1));
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), to_error, 0));
+        }
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)));
+        const sock_fprog program{.len = static_cast<unsigned short>(filter.size()), .filter = filter.data()};
         if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
             ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
             ::_exit(126);
         // The filter has to be the reason, or the test shows nothing.
-        if (::flock(STDIN_FILENO, LOCK_EX) == 0 || errno != error)
+        if (!works_there())
             ::_exit(125);
-        work();
+        // Nothing may escape to the test around it: an exception ends the child, as it would end the launcher.
+        [&]() noexcept { work(); }();
+        std::fflush(nullptr);
         ::_exit(0);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/// As on a file system without locks, where every flock() fails with `error`.
+int without_locks(int error, const std::function<void()>& work) {
+    return where_calls_fail(
+        {SYS_flock}, error, [&] { return ::flock(STDIN_FILENO, LOCK_EX) != 0 && errno == error; }, work);
+}
+
+/// As in a process at its limit of threads, where no thread can be created.
+int without_threads(const std::function<void()>& work) {
+    return where_calls_fail(
+        {SYS_clone, SYS_clone3}, EAGAIN,
+        [] {
+            pthread_t thread{};
+            const auto idle = [](void*) -> void* { return nullptr; };
+            return ::pthread_create(&thread, nullptr, idle, nullptr) == EAGAIN;
+        },
+        work);
 }
 
 TEST_F(Files, DiagnosticsAreWrittenWhereTheFileSystemHasNoLocks) {
@@ -308,6 +332,32 @@ TEST_F(Files, DiagnosticsAreWrittenWhereTheFileSystemHasNoLocks) {
         EXPECT_THAT(read_file(store.logs_dir() / "launcher-diagnostics.jsonl"),
                     testing::HasSubstr(fmt::format("\"stage\":\"unlocked-{}\"", error)));
     }
+}
+
+TEST_F(Files, ARecordWhoseWaitCannotBeginGoesToStandardErrorAndTheWorkGoesOn) {
+    const profile::Store store(dir / "game");
+    fs::create_directories(store.logs_dir());
+    const fs::path log = store.logs_dir() / "launcher-diagnostics.jsonl";
+    platform::Command other{.program = "flock",
+                            .arguments = {"--exclusive", log, "sh", "-c", "echo locked; exec timeout 60 cat"},
+                            .input = platform::Stdio::pipe(),
+                            .output = platform::Stdio::pipe()};
+    platform::Child holder = platform::Child::spawn(other).value();
+    std::array<char, 16> buffer{};
+    ASSERT_EQ(holder.output().read(buffer).value(), "locked\n");
+
+    testing::internal::CaptureStderr();
+    const int status = without_threads([&] {
+        diagnostics::record(store, "threadless");
+        diagnostics::record(store, "threadless again");
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::MatchesRegex("Launcher diagnostics unavailable: .*; .*threadless.*\n"
+                                      "Launcher diagnostics unavailable: .*; .*threadless again.*\n"));
+    EXPECT_EQ(read_file(log), "");
+    holder.input().close();
+    ASSERT_TRUE(holder.wait().value().success());
 }
 
 TEST_F(Files, TheOpenerGetsTheResolvedFolder) {

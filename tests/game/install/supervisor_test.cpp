@@ -70,14 +70,31 @@ TEST_F(SupervisorTest, OptionsAndCredentialsOfTheLauncherDoNotReachJava) {
 TEST_F(SupervisorTest, JavaReadsAClassPathInRussianWhateverTheLocale) {
     const fs::path classes = folder / "Моя игра/classes";
     fs::create_directories(classes);
-    for (const auto& [all, lang] : {std::pair{"", ""}, {"C", "C.UTF-8"}}) {
-        ::setenv("LC_ALL", all, 1);
-        ::setenv("LANG", lang, 1);
+    // None, the POSIX locale, and locales that this system lacks, as a terminal of another computer passes them on.
+    const std::vector<std::vector<std::pair<const char*, const char*>>> locales{
+        {},
+        {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}},
+        {{"LANG", "ru_RU.UTF-8"}},
+        {{"LANG", "xx_YY.UTF-8"}},
+        {{"LC_ALL", "xx_YY.UTF-8"}},
+        {{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "xx_YY.UTF-8"}},
+        {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "xx_YY.UTF-8"}},
+    };
+    for (const auto& variables : locales) {
+        std::string named;
+        for (const char* name : {"LC_ALL", "LANG", "LC_CTYPE", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LC_COLLATE"})
+            ::unsetenv(name);
+        for (const auto& [name, value] : variables) {
+            ::setenv(name, value, 1);
+            named += fmt::format("{}={} ", name, value);
+        }
         fs::remove(log);
         ASSERT_TRUE(succeeded(run_logged(
             {TAVREL_SYSTEM_JAVA, {"-cp", classes, "-XshowSettings:properties", "-version"}, folder.path(), log, 1h},
             cancel, [](std::string) {})));
-        EXPECT_THAT(read_file(log), HasSubstr("java.class.path = " + classes.string() + "\n")) << all << "|" << lang;
+        EXPECT_THAT(read_file(log), AllOf(HasSubstr("java.class.path = " + classes.string() + "\n"),
+                                          HasSubstr("sun.jnu.encoding = UTF-8\n")))
+            << named;
     }
 }
 
