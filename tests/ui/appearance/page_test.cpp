@@ -62,6 +62,23 @@ protected:
         });
         return places;
     }
+    /// What a screen reader is told has the keyboard focus.
+    QStringList heard_focused() {
+        QStringList names;
+        aside([&] {
+            support::AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            names = bus.focused(bus.own_tree());
+        });
+        return names;
+    }
+    /// Waits until the focus is on the control of that name, as a screen reader hears it; the list around a card
+    /// that has it has it too.
+    testing::AssertionResult focus_on(const QString& name) {
+        QStringList heard;
+        if (wait_until([&] { return !(heard = heard_focused()).isEmpty() && heard.back() == name; }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the focus is on «" << heard.join("», «").toStdString() << "»";
+    }
     /// Whether the text drawn by the item of that name stays within it.
     bool drawn_inside(const QString& name) {
         const QQuickItem& text = item(name);
@@ -386,6 +403,90 @@ TEST_F(AddonsPage, TheQuestionAboutALongFileNameStaysInsideItsBarAtBothSizes) {
     }
     click("Отмена");
     EXPECT_TRUE(disappears(question));
+}
+
+TEST_F(AddonsPage, TheRemovalQuestionClosesOnEscapeAndGivesTheKeyboardBack) {
+    const fs::path pack = game_dir() / "resourcepacks/Mossy_Stone.zip";
+    const QString question = "Удалить выбранные дополнения из игрового каталога? Копии останутся в профиле.";
+    click("Замшелый камень");
+    click("Установить");
+    ASSERT_TRUE(says("Установлено дополнений: 1."));
+    click("Установленные");
+    click("Замшелый камень");
+
+    tab_to("Удалить");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears(question));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_FALSE(model().appearance_remove_confirm());
+    EXPECT_TRUE(focus_on("Удалить"));
+    EXPECT_TRUE(item("Удалить").property("focus_visible").toBool()) << "the keyboard answered, so the ring shows";
+    EXPECT_TRUE(fs::exists(pack));
+    screenshot("addons_remove_escaped");
+
+    // With the pointer, which leaves no ring behind.
+    click("Удалить");
+    ASSERT_TRUE(appears(question));
+    click("Отмена");
+    EXPECT_TRUE(disappears(question));
+    EXPECT_TRUE(focus_on("Удалить"));
+    EXPECT_FALSE(item("Удалить").property("focus_visible").toBool());
+
+    // The removal takes the selection, and the button with it, so the keyboard goes to the page's first control.
+    click("Удалить");
+    tab_to("Удалить");
+    press(Qt::Key_Space);
+    EXPECT_TRUE(says("Удалено архивов: 1. Копии сохранены в профиле."));
+    EXPECT_FALSE(fs::exists(pack));
+    EXPECT_TRUE(focus_on("Текстурпаки"));
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        screenshot(QString("addons_removed_focus_%1").arg(size.width()));
+    }
+}
+
+TEST_F(AddonsPage, TheReplaceQuestionClosesOnEscapeAndGivesTheKeyboardBack) {
+    const fs::path kept = game_dir() / "resourcepacks/Own.zip";
+    support::write_file(kept, sandbox::make_resource_pack("kept"));
+    const fs::path pack = file("Own.zip", sandbox::make_resource_pack("new"));
+    const QString question = "В игровом каталоге уже есть «Own.zip». Заменить этот файл?";
+
+    answer_panel(pack);
+    tab_to("Загрузить текстурпак");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears(question));
+    resize(1000, 600);
+    screenshot("addons_replace_asks_small");
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_TRUE(focus_on("Загрузить текстурпак"));
+    EXPECT_TRUE(item("Загрузить текстурпак").property("focus_visible").toBool());
+    EXPECT_EQ(support::read_file(kept), sandbox::make_resource_pack("kept"));
+    screenshot("addons_replace_escaped_small");
+
+    // The tile waits while the file is replaced, and then has the keyboard again.
+    answer_panel(pack);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears(question));
+    tab_to("Заменить");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(says("ZIP заменён. Предыдущая копия сохранена в профиле."));
+    EXPECT_EQ(support::read_file(kept), sandbox::make_resource_pack("new"));
+    EXPECT_TRUE(focus_on("Загрузить текстурпак"));
+    resize(1200, 700);
+    screenshot("addons_replaced_focus");
+
+    // A dropped file asks on a page where nothing has the keyboard yet.
+    click("Главная");
+    open_page();
+    ASSERT_TRUE(heard_focused().isEmpty());
+    drop_files("addon_cards", {file("Own.zip", sandbox::make_resource_pack("dropped"))});
+    ASSERT_TRUE(appears(question));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_EQ(support::read_file(kept), sandbox::make_resource_pack("new"));
+    EXPECT_TRUE(focus_on("Текстурпаки"));
 }
 
 } // namespace
