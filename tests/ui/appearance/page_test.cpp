@@ -415,6 +415,7 @@ TEST_F(AddonsPage, TheRemovalQuestionClosesOnEscapeAndGivesTheKeyboardBack) {
     click("Замшелый камень");
 
     tab_to("Удалить");
+    EXPECT_FALSE(find("search_caret")) << "Tab went through the search, which keeps no caret";
     press(Qt::Key_Return);
     ASSERT_TRUE(appears(question));
     press(Qt::Key_Escape);
