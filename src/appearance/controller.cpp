@@ -294,7 +294,7 @@ void Controller::refuse_import(const std::string& file, const game::Error& error
 }
 
 /// The files refused for one reason are named together.
-std::string Controller::Batch::summary() const {
+std::string DropBatch::summary() const {
     if (refused.empty())
         return fmt::format("Добавлено файлов: {}.", added);
     std::string text = fmt::format("Добавлено {} из {}.", added, files);
