@@ -81,7 +81,8 @@ public:
     /// An action that is unknown, or out of place just now, is ignored.
     void act(std::string_view action, const std::string& value);
 
-    /// Queues a dropped file as an add-on of the open tab.
+    /// Queues a dropped file as an add-on of the open tab. Files dropped one after another while the queue is busy
+    /// make one batch, whose result counts and names every one of them, a file of another type among them.
     void import(fs::path path);
 
     /// Tells whether the page is asking to confirm a removal. Meanwhile the view stands still and imports wait.

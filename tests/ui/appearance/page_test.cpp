@@ -375,6 +375,38 @@ TEST_F(AddonsPage, ABatchEndsWithWhatWasAddedAndWhyTheRestWasNotInFullAtBothSize
     }
 }
 
+TEST_F(AddonsPage, AFileOfAnotherTypeIsNamedInTheBatchsResultAlsoWhileAGameOperationHoldsTheFiles) {
+    const QString result = "Добавлено 2 из 3. «notes.txt»: На эту вкладку можно перетащить только ZIP-файл.";
+    const fs::path notes = file("notes.txt", "Купить алмазы.");
+    drop_files("addon_cards", {file("Alpha_pack.zip", sandbox::make_resource_pack("alpha")),
+                               file("Beta_pack.zip", sandbox::make_resource_pack("beta")), notes});
+    EXPECT_TRUE(says(result));
+    EXPECT_EQ(heard_at({result}).front(), rect_of("appearance_status").toRect());
+    EXPECT_EQ(launcher().shell.notice_text(), "");
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Alpha_pack.zip"));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Beta_pack.zip"));
+    screenshot("addons_batch_other_type");
+
+    box.inject(deployment::manifest_url, sandbox::fault::Stall{}, 1);
+    launcher().game.game_action(GameModel::Action::Updates);
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
+    drop_files("addon_cards", {notes, file("Gamma_pack.zip", sandbox::make_resource_pack("gamma")),
+                               file("Delta_pack.zip", sandbox::make_resource_pack("delta"))});
+    const QString held = "Файлов в очереди: 2. Добавим их, когда завершится текущая операция.";
+    EXPECT_TRUE(wait_until([&] { return model().appearance_status() == held; }));
+    EXPECT_TRUE(appears(held));
+    EXPECT_EQ(launcher().shell.notice_text(), "");
+
+    box.release();
+    EXPECT_TRUE(says(result));
+    EXPECT_EQ(heard_at({result}).front(), rect_of("appearance_status").toRect());
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Gamma_pack.zip"));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Delta_pack.zip"));
+    resize(1000, 600);
+    EXPECT_TRUE(drawn_inside("appearance_status"));
+    screenshot("addons_batch_other_type_small");
+}
+
 TEST_F(AddonsPage, TheQuestionAboutALongFileNameStaysInsideItsBarAtBothSizes) {
     const std::string name = "Тёплые_фонари_и_замшелый_камень_для_долгих_вечеров_на_сервере_Tavrelholm_v2.1.zip";
     support::write_file(game_dir() / "resourcepacks" / name, sandbox::make_resource_pack("kept"));
