@@ -352,26 +352,38 @@ TEST_F(AddonsPage, FilesDroppedDuringAGameOperationSayTheyWaitAndFollowIt) {
 }
 
 TEST_F(AddonsPage, ABatchEndsWithWhatWasAddedAndWhyTheRestWasNotInFullAtBothSizes) {
-    const QString result =
-        "Добавлено 2 из 3. «Amber_Dusk.zip»: Выберите ZIP ресурспака с pack.mcmeta и assets в корне.";
-    const std::vector<fs::path> batch = {file("First.zip", sandbox::make_resource_pack("first")),
-                                         file("Amber_Dusk.zip", sandbox::make_shader_pack("amber")),
-                                         file("Second.zip", sandbox::make_resource_pack("second"))};
-    drop_files("addon_cards", batch);
-    EXPECT_TRUE(says(result));
-    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/First.zip"));
-    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Second.zip"));
+    const QString not_a_pack = "Выберите ZIP ресурспака с pack.mcmeta и assets в корне.";
+    // A long name is shortened, as the question about replacing a file shortens it, so that the reason shows.
+    const struct {
+        std::string tag;
+        std::string refused;
+        QString result;
+    } batches[] = {
+        {"short", "Amber_Dusk.zip", "Добавлено 2 из 3. «Amber_Dusk.zip»: " + not_a_pack},
+        {"long", "Очень_длинное_имя_архива_который_не_является_текстурпаком_и_должен_был_стать_шейдером.zip",
+         "Добавлено 2 из 3. «Очень_длинное_им…ть_шейдером.zip»: " + not_a_pack},
+    };
+    for (const auto& [tag, refused, result] : batches) {
+        const std::string first = "First_" + tag + ".zip";
+        const std::string second = "Second_" + tag + ".zip";
+        drop_files("addon_cards", {file(first, sandbox::make_resource_pack("first")),
+                                   file(refused, sandbox::make_shader_pack("amber")),
+                                   file(second, sandbox::make_resource_pack("second"))});
+        EXPECT_TRUE(says(result));
+        EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks" / first));
+        EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks" / second));
 
-    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
-        resize(size.width(), size.height());
-        settle();
-        const std::string at = std::to_string(size.width());
-        const QRect page = rect_of("appearance_page").toRect();
-        const auto heard = heard_at({result});
-        EXPECT_EQ(heard.front(), rect_of("appearance_status").toRect()) << at;
-        EXPECT_TRUE(page.contains(heard.front())) << at;
-        EXPECT_TRUE(drawn_inside("appearance_status")) << at;
-        screenshot(QString("addons_batch_%1").arg(size.width()));
+        for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+            resize(size.width(), size.height());
+            settle();
+            const std::string at = tag + " at " + std::to_string(size.width());
+            const QRect page = rect_of("appearance_page").toRect();
+            const auto heard = heard_at({result});
+            EXPECT_EQ(heard.front(), rect_of("appearance_status").toRect()) << at;
+            EXPECT_TRUE(page.contains(heard.front())) << at;
+            EXPECT_TRUE(drawn_inside("appearance_status")) << at;
+            screenshot(QString("addons_batch_%1_%2").arg(to_qt(tag)).arg(size.width()));
+        }
     }
 }
 
