@@ -9,7 +9,8 @@ Rectangle {
     // Whether the page waits for an answer in the bar over it.
     readonly property bool asking: Appearance.appearance_confirm_text !== "" || Appearance.appearance_remove_confirm
     property bool bar_open: false
-    // The control that had the keyboard as the question opened, which gets it back when the question closes.
+    // The control that had the keyboard as the question opened, or else the one that asked it, which gets the keyboard
+    // when the question closes.
     property Item opener: null
     // The player answered from the keyboard, so the control that gets it back shows that it has it.
     property bool answered_by_key: false
@@ -67,7 +68,8 @@ Rectangle {
     // In this order, so that the bar takes the keyboard only after the controls under it have let it go.
     onAskingChanged: {
         if (asking) {
-            opener = holds(Window.activeFocusItem) ? Window.activeFocusItem : null;
+            const removing = Appearance.appearance_confirm_text === "";
+            opener = holds(Window.activeFocusItem) ? Window.activeFocusItem : removing ? actions.remove_button : null;
             answered_by_key = false;
             opener_waits = false;
         }
@@ -158,6 +160,8 @@ Rectangle {
         }
 
         ActionButtons {
+            id: actions
+
             anchors.fill: parent
         }
     }

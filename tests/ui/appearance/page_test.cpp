@@ -458,6 +458,16 @@ TEST_F(AddonsPage, TheRemovalQuestionClosesOnEscapeAndGivesTheKeyboardBack) {
     click("Установленные");
     click("Замшелый камень");
 
+    // With the pointer alone, which leaves no ring behind.
+    ASSERT_TRUE(heard_focused().isEmpty());
+    click("Удалить");
+    ASSERT_TRUE(appears(question));
+    click("Отмена");
+    EXPECT_TRUE(disappears(question));
+    EXPECT_TRUE(focus_on("Удалить"));
+    EXPECT_FALSE(item("Удалить").property("focus_visible").toBool());
+
+    tab_to("Поиск");
     tab_to("Удалить");
     EXPECT_FALSE(find("search_caret")) << "Tab went through the search, which keeps no caret";
     press(Qt::Key_Return);
@@ -469,14 +479,6 @@ TEST_F(AddonsPage, TheRemovalQuestionClosesOnEscapeAndGivesTheKeyboardBack) {
     EXPECT_TRUE(item("Удалить").property("focus_visible").toBool()) << "the keyboard answered, so the ring shows";
     EXPECT_TRUE(fs::exists(pack));
     screenshot("addons_remove_escaped");
-
-    // With the pointer, which leaves no ring behind.
-    click("Удалить");
-    ASSERT_TRUE(appears(question));
-    click("Отмена");
-    EXPECT_TRUE(disappears(question));
-    EXPECT_TRUE(focus_on("Удалить"));
-    EXPECT_FALSE(item("Удалить").property("focus_visible").toBool());
 
     // The removal takes the selection, and the button with it, so the keyboard goes to the page's first control.
     click("Удалить");
