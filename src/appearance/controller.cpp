@@ -288,12 +288,14 @@ void Controller::schedule_pump() {
 
 void Controller::refuse_import(const std::string& file, const game::Error& error) {
     state_.status = error.message;
+    // Any longer, a name could push its reason out of the two lines of the status.
+    constexpr std::size_t longest_name = 32;
     if (batch_)
-        batch_->refused.emplace_back(base::text::lossy_utf8(file), error.message);
+        batch_->refused.emplace_back(base::text::shorten_middle(file, longest_name), error.message);
 }
 
 /// The files refused for one reason are named together.
-std::string Controller::Batch::summary() const {
+std::string DropBatch::summary() const {
     if (refused.empty())
         return fmt::format("Добавлено файлов: {}.", added);
     std::string text = fmt::format("Добавлено {} из {}.", added, files);

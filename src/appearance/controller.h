@@ -41,6 +41,19 @@ protected:
     ~Host() = default;
 };
 
+/// The files dropped since the import queue was last empty. Each result writes over the one before, so once the queue
+/// is empty again the status line sums them up.
+///
+/// Outside `Controller`, which holds an optional one: inside, clang cannot yet tell that it can be made from nothing.
+struct DropBatch {
+    std::size_t files = 0;
+    std::size_t added = 0;
+    /// Each refused file's name and the reason.
+    std::vector<std::pair<std::string, std::string>> refused;
+
+    std::string summary() const;
+};
+
 /// The rules of the add-ons page. It turns the page's actions into changes of the view or into jobs, runs one job at a
 /// time on a worker thread, and imports dropped files in their order whenever nothing else is in the way.
 ///
@@ -68,7 +81,8 @@ public:
     /// An action that is unknown, or out of place just now, is ignored.
     void act(std::string_view action, const std::string& value);
 
-    /// Queues a dropped file as an add-on of the open tab.
+    /// Queues a dropped file as an add-on of the open tab. Files dropped one after another while the queue is busy
+    /// make one batch, whose result counts and names every one of them, a file of another type among them.
     void import(fs::path path);
 
     /// Tells whether the page is asking to confirm a removal. Meanwhile the view stands still and imports wait.
@@ -140,21 +154,10 @@ private:
     bool remove_confirm_ = false;
     std::optional<Question> question_;
 
-    /// The files dropped since the queue was last empty. Each result writes over the one before, so once the queue is
-    /// empty again the status line sums them up.
-    struct Batch {
-        std::size_t files = 0;
-        std::size_t added = 0;
-        /// Each refused file's name and the reason.
-        std::vector<std::pair<std::string, std::string>> refused;
-
-        std::string summary() const;
-    };
-
     std::deque<DropRequest> drops_;
     std::deque<QueuedZip> queued_;
     bool pump_scheduled_ = false;
-    std::optional<Batch> batch_;
+    std::optional<DropBatch> batch_;
 
     game::Cancel closing_;
     /// Each waits for its thread when it is destroyed.

@@ -2,6 +2,7 @@
 
 #include "appearance/catalog_images.h"
 #include "appearance/snapshot.h"
+#include "base/text.h"
 #include "game/profile/store.h"
 
 namespace appearance {
@@ -23,7 +24,15 @@ Result<std::vector<Card>> list_cards(const Store& store) {
 
 } // namespace
 
+bool droppable(const fs::path& path, Kind kind) {
+    return base::text::ascii_lower(path.filename().native()).ends_with(extension(kind));
+}
+
 Result<QueuedZip> stage_drop(const DropRequest& drop) {
+    if (!droppable(drop.path, drop.kind))
+        return std::unexpected(game::Error::invalid(drop.kind == Kind::Mod
+                                                        ? "На эту вкладку можно перетащить только JAR-файл."
+                                                        : "На эту вкладку можно перетащить только ZIP-файл."));
     const Store store = TRY(resolve_store(drop.game_folder));
     StagedZip staged = TRY(stage_import(store, drop.path, drop.kind));
     return QueuedZip{store.root(), std::move(staged), drop.kind};

@@ -26,6 +26,10 @@ struct QueuedZip {
     bool replace = false;
 };
 
+/// Whether a file of this name may be dropped on the tab of add-ons of `kind`: its extension is theirs, in any case.
+bool droppable(const fs::path& path, Kind kind);
+
+/// Refuses a file that is not `droppable` before it looks at anything on disk.
 Result<QueuedZip> stage_drop(const DropRequest& drop);
 
 struct Job {

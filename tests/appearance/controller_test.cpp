@@ -133,12 +133,16 @@ TEST_F(Controlling, ABatchOfDropsEndsBySayingHowManyWereAddedAndWhyEachOtherWasN
     drop_pack("good.zip", "good");
     controller->import(players_file("worse.zip", make_shader_pack("neither")));
     controller->import(players_file("broken.zip", "?"));
+    controller->import(players_file("notes.txt", "not even a ZIP"));
     drop_pack("fine.zip", "fine");
     settle();
 
     EXPECT_THAT(names_in("resourcepacks"), ElementsAre("fine.zip", "good.zip"));
-    EXPECT_THAT(page().status, testing::MatchesRegex("Добавлено 2 из 5\\. «bad\\.zip», «worse\\.zip»: " + not_a_pack +
-                                                     " «broken\\.zip»: .+"));
+    // A file of another type is refused as it is copied, before the others are looked into.
+    EXPECT_THAT(page().status,
+                testing::MatchesRegex("Добавлено 2 из 6\\. «notes\\.txt»: На эту вкладку можно перетащить только "
+                                      "ZIP-файл\\. «bad\\.zip», «worse\\.zip»: " +
+                                      not_a_pack + " «broken\\.zip»: .+"));
     EXPECT_FALSE(page().imports_waiting);
     EXPECT_TRUE(staged_copies_gone());
 

@@ -8,6 +8,8 @@ Item {
 
     readonly property bool installed_view: Appearance.appearance_filters.installed
     readonly property var allowed: Appearance.appearance_allowed
+    // Opens the question whether to remove the selection.
+    readonly property Item remove_button: remove
 
     component Action: ShadowButton {
         x: actions.width - 312
@@ -38,6 +40,8 @@ Item {
     }
 
     Action {
+        id: remove
+
         visible: actions.installed_view
         text: "Удалить"
         color: Theme.danger

@@ -9,8 +9,13 @@ Rectangle {
     // Whether the page waits for an answer in the bar over it.
     readonly property bool asking: Appearance.appearance_confirm_text !== "" || Appearance.appearance_remove_confirm
     property bool bar_open: false
-    // Gets the keyboard back when the bar closes.
-    property Item focus_before: null
+    // The control that had the keyboard as the question opened, or else the one that asked it, which gets the keyboard
+    // when the question closes.
+    property Item opener: null
+    // The player answered from the keyboard, so the control that gets it back shows that it has it.
+    property bool answered_by_key: false
+    // The opener waits for the page's work to end, while the first control holds the keyboard for it.
+    property bool opener_waits: false
 
     // Tabs, the view switch and the filters show the new cards from their top.
     function act_from_top(action: string, value: string) {
@@ -18,26 +23,82 @@ Rectangle {
         Appearance.appearance_action(action, value);
     }
 
+    // A control of the page, not the scope that holds them.
+    function holds(item: Item): bool {
+        let above = item ? item.parent : null;
+        while (above && above !== controls)
+            above = above.parent;
+        return above !== null;
+    }
+
+    function can_focus(item: Item): bool {
+        return item !== null && item.visible && item.enabled;
+    }
+
+    function give_focus(item: Item) {
+        const pressable = item as Pressable;
+        if (pressable && !answered_by_key)
+            pressable.focus_quietly();
+        else
+            item.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    // The control that asked gets the keyboard back. One that the answer's work disables, as it disables every button
+    // of the page, gets it once the work is done, unless the player has moved on; meanwhile, and in place of one that
+    // is gone or stays disabled, the first control has it.
+    function give_back_focus() {
+        opener_waits = false;
+        if (can_focus(opener))
+            return give_focus(opener);
+        give_focus(tabs.first);
+        opener_waits = opener !== null && Appearance.busy;
+    }
+
+    function return_to_opener() {
+        if (!opener_waits)
+            return;
+        opener_waits = false;
+        if (can_focus(opener) && Window.activeFocusItem === tabs.first)
+            give_focus(opener);
+    }
+
     radius: 14
     color: Theme.panel
 
     // In this order, so that the bar takes the keyboard only after the controls under it have let it go.
     onAskingChanged: {
-        if (asking)
-            focus_before = Window.activeFocusItem;
+        if (asking) {
+            const removing = Appearance.appearance_confirm_text === "";
+            opener = holds(Window.activeFocusItem) ? Window.activeFocusItem : removing ? actions.remove_button : null;
+            answered_by_key = false;
+            opener_waits = false;
+        }
         controls.enabled = !asking;
         bar_open = asking;
-        if (!asking) {
-            if (focus_before)
-                focus_before.forceActiveFocus();
-            else
-                Shell.focus_main();
-        }
+        if (!asking)
+            give_back_focus();
     }
 
     Component.onCompleted: {
         controls.enabled = !asking;
         bar_open = asking;
+    }
+
+    Connections {
+        target: Appearance
+
+        function onBusy_changed() {
+            if (!Appearance.busy && page.opener_waits)
+                after_work.start();
+        }
+    }
+
+    // Once the controls have followed the work's end.
+    Timer {
+        id: after_work
+
+        interval: 0
+        onTriggered: page.return_to_opener()
     }
 
     FocusScope {
@@ -55,6 +116,8 @@ Rectangle {
         }
 
         CategoryTabs {
+            id: tabs
+
             x: 40
             y: 73
             onChosen: tab => page.act_from_top("category", tab)
@@ -97,13 +160,25 @@ Rectangle {
         }
 
         ActionButtons {
+            id: actions
+
             anchors.fill: parent
         }
     }
 
     Loader {
+        id: bar
+
         anchors.fill: parent
         active: page.bar_open
         source: "RemovalBar.qml"
+    }
+
+    Connections {
+        target: bar.item
+
+        function onAnswered(by_key: bool) {
+            page.answered_by_key = by_key;
+        }
     }
 }

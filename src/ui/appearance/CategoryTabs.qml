@@ -10,6 +10,9 @@ Item {
     readonly property bool mods: Appearance.appearance_mods
     readonly property bool shaders: Appearance.appearance_shaders
 
+    // The page's first control.
+    readonly property Item first: resources
+
     signal chosen(string tab)
 
     width: 269
@@ -85,6 +88,8 @@ Item {
     }
 
     Tab {
+        id: resources
+
         width: 115
         caption: "Текстурпаки"
         value: "resources"

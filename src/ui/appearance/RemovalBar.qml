@@ -2,7 +2,7 @@ import QtQuick
 import Tavrel
 
 // Asks before the selection leaves the game folder, or before an imported file replaces one there. While it is open
-// the pointer and the keyboard stay inside it.
+// the pointer and the keyboard stay inside it; Escape answers "Отмена".
 ModalOverlay {
     id: bar
 
@@ -10,11 +10,31 @@ ModalOverlay {
     readonly property string question: replacing ? Appearance.appearance_confirm_text
         : "Удалить выбранные дополнения из игрового каталога? Копии останутся в профиле."
 
+    // Before the answer is acted on, and whether it came from the keyboard.
+    signal answered(bool by_key)
+
+    function cancel(by_key: bool) {
+        answered(by_key);
+        Appearance.appearance_remove_confirm = false;
+        Appearance.appearance_action("cancel", "");
+    }
+
+    function confirm(by_key: bool) {
+        answered(by_key);
+        if (replacing)
+            Appearance.appearance_action("replace", "");
+        else
+            Appearance.appearance_action("apply-selection", "remove");
+        Appearance.appearance_remove_confirm = false;
+    }
+
     title: question
     color: "#a0000000"
     radius: 14
     card.width: Math.min(width - 60, 560)
     card.height: 165
+
+    onEscaped: cancel(true)
 
     Label {
         x: 20
@@ -36,10 +56,8 @@ ModalOverlay {
         color: "transparent"
         hover_color: Theme.raised
         pressed_color: Theme.card_active
-        onClicked: {
-            Appearance.appearance_remove_confirm = false;
-            Appearance.appearance_action("cancel", "");
-        }
+        // A key that lets go of the button leaves its ring on; a click does not.
+        onClicked: bar.cancel(focus_visible)
     }
 
     ShadowButton {
@@ -51,12 +69,6 @@ ModalOverlay {
         font_size: 16
         eased: true
         text: bar.replacing ? "Заменить" : "Удалить"
-        onClicked: {
-            if (bar.replacing)
-                Appearance.appearance_action("replace", "");
-            else
-                Appearance.appearance_action("apply-selection", "remove");
-            Appearance.appearance_remove_confirm = false;
-        }
+        onClicked: bar.confirm(focus_visible)
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Tavrel
@@ -61,8 +62,11 @@ Item {
         width: 222
         height: box.height
         font.pixelSize: 12
+        // Shown only while the input has the keyboard: once made, the input leaves it to the delegate.
         cursorDelegate: Rectangle {
+            objectName: "search_caret"
             width: 1
+            visible: input.cursorVisible
             color: Theme.accent_pressed
         }
         onTextChanged: {

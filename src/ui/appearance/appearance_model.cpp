@@ -66,17 +66,12 @@ bool AppearanceModel::accepts_files(const QStringList& paths) const {
 }
 
 void AppearanceModel::appearance_import(const QStringList& paths) {
-    for (const auto& path : paths) {
-        if (accepts_file(path))
-            controller_.import(to_path(path));
-        else
-            shell_.set_notice_text(appearance_mods() ? "На эту вкладку можно перетащить только JAR-файл."
-                                                     : "На эту вкладку можно перетащить только ZIP-файл.");
-    }
+    for (const auto& path : paths)
+        controller_.import(to_path(path));
 }
 
 bool AppearanceModel::accepts_file(const QString& path) const {
-    return path.endsWith(to_qt(appearance::extension(controller_.view().tab())), Qt::CaseInsensitive);
+    return appearance::droppable(to_path(path), controller_.view().tab());
 }
 
 void AppearanceModel::post_result(std::function<void()> closure) {

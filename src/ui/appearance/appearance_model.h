@@ -75,7 +75,7 @@ public:
 
     /// Whether the open tab takes files of the type that one of `paths` has.
     Q_INVOKABLE bool accepts_files(const QStringList& paths) const;
-    /// Imports the files of that type in their order. If there are others, the notice bar says which type it is.
+    /// Imports the files in their order. Those of another type are refused, and the batch's result names them.
     Q_INVOKABLE void appearance_import(const QStringList& paths);
 
 private:

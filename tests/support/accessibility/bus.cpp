@@ -120,6 +120,16 @@ QStringList AccessibilityBus::names(const Node& root) {
     return found;
 }
 
+QStringList AccessibilityBus::focused(const Node& root) {
+    QStringList found;
+    for (const Node& child : children(root)) {
+        if (has_focus(child))
+            found << name(child);
+        found << focused(child);
+    }
+    return found;
+}
+
 void AccessibilityBus::act(const Control& control) {
     const QDBusMessage done = call(control.node, "org.a11y.atspi.Action", "DoAction", {control.action});
     if (done.type() != QDBusMessage::ReplyMessage || !done.arguments().value(0).toBool())
@@ -192,6 +202,25 @@ QStringList AccessibilityBus::actions(const Node& node) {
     }
     list.endArray();
     return names;
+}
+
+bool AccessibilityBus::has_focus(const Node& node) {
+    // The states are bits of two words, the lower first.
+    constexpr unsigned focused_bit = 1U << 12U;
+    const QDBusMessage reply = call(node, "org.a11y.atspi.Accessible", "GetState");
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return false;
+    const auto words = reply.arguments().value(0).value<QDBusArgument>();
+    unsigned lower = 0;
+    words.beginArray();
+    if (!words.atEnd())
+        words >> lower;
+    while (!words.atEnd()) {
+        unsigned upper = 0;
+        words >> upper;
+    }
+    words.endArray();
+    return (lower & focused_bit) != 0;
 }
 
 std::vector<Node> AccessibilityBus::children(const Node& node) {

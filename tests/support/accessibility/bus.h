@@ -65,6 +65,9 @@ public:
     std::optional<Node> find_name(const Node& root, const QString& wanted, const QString& wanted_role = {});
     /// The names of the objects below `root` that have one, in tree order.
     QStringList names(const Node& root);
+    /// The names of the objects below `root` that have the keyboard focus, as a screen reader is told of it; a window
+    /// has one at most.
+    QStringList focused(const Node& root);
 
     void act(const Control& control);
 
@@ -80,6 +83,7 @@ private:
                       const QVariantList& arguments = {});
     QVariant property(const Node& node, const QString& interface, const QString& name);
     QStringList actions(const Node& node);
+    bool has_focus(const Node& node);
     std::vector<Node> children(const Node& node);
 
     QString connection_name_;

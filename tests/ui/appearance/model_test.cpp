@@ -121,13 +121,15 @@ TEST_F(AddonsModel, TakesTheOpenTabsFilesAndImportsThemOnceNoQuestionIsOpen) {
 
     model().set_appearance_remove_confirm(true);
     model().appearance_import({"/pack.zip", jar});
-    EXPECT_EQ(launcher().shell.notice_text(), "На эту вкладку можно перетащить только JAR-файл.");
     ASSERT_TRUE(idle());
     EXPECT_TRUE(model().appearance_imports_waiting());
 
     launcher().shell.navigate(Page::Home);
     EXPECT_TRUE(wait_until([&] { return !model().appearance_imports_waiting() && !model().busy(); }));
     EXPECT_TRUE(fs::exists(game_dir() / "mods/Mine.jar"));
+    EXPECT_EQ(model().appearance_status(),
+              "Добавлено 1 из 2. «pack.zip»: На эту вкладку можно перетащить только JAR-файл.");
+    EXPECT_EQ(launcher().shell.notice_text(), "");
 }
 
 TEST_F(AddonsModel, GivesWayToGameOperationsButNotToAQuietCheck) {

@@ -62,6 +62,23 @@ protected:
         });
         return places;
     }
+    /// What a screen reader is told has the keyboard focus.
+    QStringList heard_focused() {
+        QStringList names;
+        aside([&] {
+            support::AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            names = bus.focused(bus.own_tree());
+        });
+        return names;
+    }
+    /// Waits until the focus is on the control of that name, as a screen reader hears it; the list around a card
+    /// that has it has it too.
+    testing::AssertionResult focus_on(const QString& name) {
+        QStringList heard;
+        if (wait_until([&] { return !(heard = heard_focused()).isEmpty() && heard.back() == name; }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the focus is on «" << heard.join("», «").toStdString() << "»";
+    }
     /// Whether the text drawn by the item of that name stays within it.
     bool drawn_inside(const QString& name) {
         const QQuickItem& text = item(name);
@@ -335,27 +352,71 @@ TEST_F(AddonsPage, FilesDroppedDuringAGameOperationSayTheyWaitAndFollowIt) {
 }
 
 TEST_F(AddonsPage, ABatchEndsWithWhatWasAddedAndWhyTheRestWasNotInFullAtBothSizes) {
-    const QString result =
-        "Добавлено 2 из 3. «Amber_Dusk.zip»: Выберите ZIP ресурспака с pack.mcmeta и assets в корне.";
-    const std::vector<fs::path> batch = {file("First.zip", sandbox::make_resource_pack("first")),
-                                         file("Amber_Dusk.zip", sandbox::make_shader_pack("amber")),
-                                         file("Second.zip", sandbox::make_resource_pack("second"))};
-    drop_files("addon_cards", batch);
-    EXPECT_TRUE(says(result));
-    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/First.zip"));
-    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Second.zip"));
+    const QString not_a_pack = "Выберите ZIP ресурспака с pack.mcmeta и assets в корне.";
+    // A long name is shortened, as the question about replacing a file shortens it, so that the reason shows.
+    const struct {
+        std::string tag;
+        std::string refused;
+        QString result;
+    } batches[] = {
+        {"short", "Amber_Dusk.zip", "Добавлено 2 из 3. «Amber_Dusk.zip»: " + not_a_pack},
+        {"long", "Очень_длинное_имя_архива_который_не_является_текстурпаком_и_должен_был_стать_шейдером.zip",
+         "Добавлено 2 из 3. «Очень_длинное_им…ть_шейдером.zip»: " + not_a_pack},
+    };
+    for (const auto& [tag, refused, result] : batches) {
+        const std::string first = "First_" + tag + ".zip";
+        const std::string second = "Second_" + tag + ".zip";
+        drop_files("addon_cards", {file(first, sandbox::make_resource_pack("first")),
+                                   file(refused, sandbox::make_shader_pack("amber")),
+                                   file(second, sandbox::make_resource_pack("second"))});
+        EXPECT_TRUE(says(result));
+        EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks" / first));
+        EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks" / second));
 
-    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
-        resize(size.width(), size.height());
-        settle();
-        const std::string at = std::to_string(size.width());
-        const QRect page = rect_of("appearance_page").toRect();
-        const auto heard = heard_at({result});
-        EXPECT_EQ(heard.front(), rect_of("appearance_status").toRect()) << at;
-        EXPECT_TRUE(page.contains(heard.front())) << at;
-        EXPECT_TRUE(drawn_inside("appearance_status")) << at;
-        screenshot(QString("addons_batch_%1").arg(size.width()));
+        for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+            resize(size.width(), size.height());
+            settle();
+            const std::string at = tag + " at " + std::to_string(size.width());
+            const QRect page = rect_of("appearance_page").toRect();
+            const auto heard = heard_at({result});
+            EXPECT_EQ(heard.front(), rect_of("appearance_status").toRect()) << at;
+            EXPECT_TRUE(page.contains(heard.front())) << at;
+            EXPECT_TRUE(drawn_inside("appearance_status")) << at;
+            screenshot(QString("addons_batch_%1_%2").arg(to_qt(tag)).arg(size.width()));
+        }
     }
+}
+
+TEST_F(AddonsPage, AFileOfAnotherTypeIsNamedInTheBatchsResultAlsoWhileAGameOperationHoldsTheFiles) {
+    const QString result = "Добавлено 2 из 3. «notes.txt»: На эту вкладку можно перетащить только ZIP-файл.";
+    const fs::path notes = file("notes.txt", "Купить алмазы.");
+    drop_files("addon_cards", {file("Alpha_pack.zip", sandbox::make_resource_pack("alpha")),
+                               file("Beta_pack.zip", sandbox::make_resource_pack("beta")), notes});
+    EXPECT_TRUE(says(result));
+    EXPECT_EQ(heard_at({result}).front(), rect_of("appearance_status").toRect());
+    EXPECT_EQ(launcher().shell.notice_text(), "");
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Alpha_pack.zip"));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Beta_pack.zip"));
+    screenshot("addons_batch_other_type");
+
+    box.inject(deployment::manifest_url, sandbox::fault::Stall{}, 1);
+    launcher().game.game_action(GameModel::Action::Updates);
+    ASSERT_TRUE(wait_until([&] { return box.stalled() > 0; }));
+    drop_files("addon_cards", {notes, file("Gamma_pack.zip", sandbox::make_resource_pack("gamma")),
+                               file("Delta_pack.zip", sandbox::make_resource_pack("delta"))});
+    const QString held = "Файлов в очереди: 2. Добавим их, когда завершится текущая операция.";
+    EXPECT_TRUE(wait_until([&] { return model().appearance_status() == held; }));
+    EXPECT_TRUE(appears(held));
+    EXPECT_EQ(launcher().shell.notice_text(), "");
+
+    box.release();
+    EXPECT_TRUE(says(result));
+    EXPECT_EQ(heard_at({result}).front(), rect_of("appearance_status").toRect());
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Gamma_pack.zip"));
+    EXPECT_TRUE(fs::exists(game_dir() / "resourcepacks/Delta_pack.zip"));
+    resize(1000, 600);
+    EXPECT_TRUE(drawn_inside("appearance_status"));
+    screenshot("addons_batch_other_type_small");
 }
 
 TEST_F(AddonsPage, TheQuestionAboutALongFileNameStaysInsideItsBarAtBothSizes) {
@@ -386,6 +447,93 @@ TEST_F(AddonsPage, TheQuestionAboutALongFileNameStaysInsideItsBarAtBothSizes) {
     }
     click("Отмена");
     EXPECT_TRUE(disappears(question));
+}
+
+TEST_F(AddonsPage, TheRemovalQuestionClosesOnEscapeAndGivesTheKeyboardBack) {
+    const fs::path pack = game_dir() / "resourcepacks/Mossy_Stone.zip";
+    const QString question = "Удалить выбранные дополнения из игрового каталога? Копии останутся в профиле.";
+    click("Замшелый камень");
+    click("Установить");
+    ASSERT_TRUE(says("Установлено дополнений: 1."));
+    click("Установленные");
+    click("Замшелый камень");
+
+    // With the pointer alone, which leaves no ring behind.
+    ASSERT_TRUE(heard_focused().isEmpty());
+    click("Удалить");
+    ASSERT_TRUE(appears(question));
+    click("Отмена");
+    EXPECT_TRUE(disappears(question));
+    EXPECT_TRUE(focus_on("Удалить"));
+    EXPECT_FALSE(item("Удалить").property("focus_visible").toBool());
+
+    tab_to("Поиск");
+    tab_to("Удалить");
+    EXPECT_FALSE(find("search_caret")) << "Tab went through the search, which keeps no caret";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears(question));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_FALSE(model().appearance_remove_confirm());
+    EXPECT_TRUE(focus_on("Удалить"));
+    EXPECT_TRUE(item("Удалить").property("focus_visible").toBool()) << "the keyboard answered, so the ring shows";
+    EXPECT_TRUE(fs::exists(pack));
+    screenshot("addons_remove_escaped");
+
+    // The removal takes the selection, and the button with it, so the keyboard goes to the page's first control.
+    click("Удалить");
+    tab_to("Удалить");
+    press(Qt::Key_Space);
+    EXPECT_TRUE(says("Удалено архивов: 1. Копии сохранены в профиле."));
+    EXPECT_FALSE(fs::exists(pack));
+    EXPECT_TRUE(focus_on("Текстурпаки"));
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        screenshot(QString("addons_removed_focus_%1").arg(size.width()));
+    }
+}
+
+TEST_F(AddonsPage, TheReplaceQuestionClosesOnEscapeAndGivesTheKeyboardBack) {
+    const fs::path kept = game_dir() / "resourcepacks/Own.zip";
+    support::write_file(kept, sandbox::make_resource_pack("kept"));
+    const fs::path pack = file("Own.zip", sandbox::make_resource_pack("new"));
+    const QString question = "В игровом каталоге уже есть «Own.zip». Заменить этот файл?";
+
+    answer_panel(pack);
+    tab_to("Загрузить текстурпак");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears(question));
+    resize(1000, 600);
+    screenshot("addons_replace_asks_small");
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_TRUE(focus_on("Загрузить текстурпак"));
+    EXPECT_TRUE(item("Загрузить текстурпак").property("focus_visible").toBool());
+    EXPECT_EQ(support::read_file(kept), sandbox::make_resource_pack("kept"));
+    screenshot("addons_replace_escaped_small");
+
+    // The tile waits while the file is replaced, and then has the keyboard again.
+    answer_panel(pack);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears(question));
+    tab_to("Заменить");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(says("ZIP заменён. Предыдущая копия сохранена в профиле."));
+    EXPECT_EQ(support::read_file(kept), sandbox::make_resource_pack("new"));
+    EXPECT_TRUE(focus_on("Загрузить текстурпак"));
+    resize(1200, 700);
+    screenshot("addons_replaced_focus");
+
+    // A dropped file asks on a page where nothing has the keyboard yet.
+    click("Главная");
+    open_page();
+    ASSERT_TRUE(heard_focused().isEmpty());
+    drop_files("addon_cards", {file("Own.zip", sandbox::make_resource_pack("dropped"))});
+    ASSERT_TRUE(appears(question));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_EQ(support::read_file(kept), sandbox::make_resource_pack("new"));
+    EXPECT_TRUE(focus_on("Текстурпаки"));
 }
 
 } // namespace
