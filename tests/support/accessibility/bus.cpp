@@ -120,6 +120,16 @@ QStringList AccessibilityBus::names(const Node& root) {
     return found;
 }
 
+std::optional<Named> AccessibilityBus::focused(const Node& root) {
+    for (const Node& child : children(root)) {
+        if (has_focus(child))
+            return Named{name(child), role(child), extents(child)};
+        if (auto found = focused(child))
+            return found;
+    }
+    return std::nullopt;
+}
+
 void AccessibilityBus::act(const Control& control) {
     const QDBusMessage done = call(control.node, "org.a11y.atspi.Action", "DoAction", {control.action});
     if (done.type() != QDBusMessage::ReplyMessage || !done.arguments().value(0).toBool())
@@ -192,6 +202,25 @@ QStringList AccessibilityBus::actions(const Node& node) {
     }
     list.endArray();
     return names;
+}
+
+bool AccessibilityBus::has_focus(const Node& node) {
+    // The states are the bits of two words, the first word holding the first 32.
+    constexpr unsigned focused_state = 12;
+    const QDBusMessage reply = call(node, "org.a11y.atspi.Accessible", "GetState");
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return false;
+    const auto words = reply.arguments().value(0).value<QDBusArgument>();
+    quint32 first = 0;
+    words.beginArray();
+    if (!words.atEnd())
+        words >> first;
+    while (!words.atEnd()) {
+        quint32 other = 0;
+        words >> other;
+    }
+    words.endArray();
+    return (first >> focused_state & 1U) != 0;
 }
 
 std::vector<Node> AccessibilityBus::children(const Node& node) {

@@ -65,6 +65,8 @@ public:
     std::optional<Node> find_name(const Node& root, const QString& wanted, const QString& wanted_role = {});
     /// The names of the objects below `root` that have one, in tree order.
     QStringList names(const Node& root);
+    /// The object below `root` that has the keyboard focus; none when nothing there has it.
+    std::optional<Named> focused(const Node& root);
 
     void act(const Control& control);
 
@@ -80,6 +82,7 @@ private:
                       const QVariantList& arguments = {});
     QVariant property(const Node& node, const QString& interface, const QString& name);
     QStringList actions(const Node& node);
+    bool has_focus(const Node& node);
     std::vector<Node> children(const Node& node);
 
     QString connection_name_;
