@@ -110,7 +110,7 @@ void AuthModel::auth_show_screen(Screen screen) {
     account_.abandon_requests();
     clear_errors();
     clear_passwords();
-    set_auth_notice({});
+    show_notice({}, Notice::Hint);
     set_auth_code({});
     set_auth_changing_password(auth_changing_password_ && !back_to_account);
     set_auth_screen(back_to_account ? Screen::Main : screen);
@@ -129,8 +129,7 @@ bool AuthModel::validate_auth_fields() {
                                                            .password = to_secret(auth_password_).view(),
                                                            .password_repeat = to_secret(auth_password_repeat_).view(),
                                                            .code = auth_code_.toStdString()});
-    set_auth_error({});
-    set_auth_field_errors(to_model(errors));
+    show_errors({}, to_model(errors));
     return errors == form_errors::FieldErrors{};
 }
 
@@ -138,7 +137,7 @@ bool AuthModel::submit(auth::Request request) {
     clear_errors();
     set_auth_busy(account_.submit(std::move(request), to_logic(auth_screen_)));
     if (!auth_busy_)
-        set_auth_error("Система аккаунтов недоступна.");
+        show_errors("Система аккаунтов недоступна.", {});
     return auth_busy_;
 }
 
@@ -148,8 +147,19 @@ void AuthModel::clear_passwords() {
 }
 
 void AuthModel::clear_errors() {
-    set_auth_error({});
-    set_auth_field_errors({});
+    show_errors({}, {});
+}
+
+void AuthModel::show_errors(const QString& general, const AuthFieldErrors& fields) {
+    set_auth_error(general);
+    set_auth_field_errors(fields);
+    if (notice_kind_ == Notice::Answer && (!general.isEmpty() || fields != AuthFieldErrors{}))
+        show_notice({}, Notice::Hint);
+}
+
+void AuthModel::show_notice(const QString& text, Notice kind) {
+    notice_kind_ = kind;
+    set_auth_notice(text);
 }
 
 void AuthModel::count_down() {
@@ -212,7 +222,8 @@ void AuthModel::start_password_change() {
     auth_show_screen(Screen::Recover);
     set_auth_changing_password(true);
     set_auth_email(account_email());
-    set_auth_notice("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены.");
+    show_notice("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены.",
+                Notice::Hint);
 }
 
 void AuthModel::sign_out() {
@@ -250,7 +261,7 @@ void AuthModel::apply(const auth::reply::Renewed& reply) {
 
 void AuthModel::apply(const auth::reply::SignedOut& reply) {
     enter(Screen::SignIn);
-    set_auth_notice(to_qt(reply.notice));
+    show_notice(to_qt(reply.notice), Notice::Answer);
     show_account({});
     shell_.set_current_page(ShellModel::Page::Home);
     Q_EMIT signed_out();
@@ -258,12 +269,12 @@ void AuthModel::apply(const auth::reply::SignedOut& reply) {
 
 void AuthModel::apply(const auth::reply::CheckFailed& reply) {
     enter(Screen::Check);
-    set_auth_error(to_qt(reply.message));
+    show_errors(to_qt(reply.message), {});
 }
 
 void AuthModel::apply(const auth::reply::CodeSent& reply) {
     enter(to_model(reply.screen));
-    set_auth_notice(to_qt(reply.notice));
+    show_notice(to_qt(reply.notice), Notice::Answer);
     set_auth_code({});
     set_auth_resend_seconds(static_cast<int>(reply.resend_after.count()));
     resend_timer_.start();
@@ -276,8 +287,7 @@ void AuthModel::apply(const auth::reply::FormErrors& reply) {
         shell_.set_current_page(ShellModel::Page::Profile);
         Q_EMIT request_failed(to_qt(reply.messages.general));
     } else {
-        set_auth_error(to_qt(reply.messages.general));
-        set_auth_field_errors(to_model(reply.messages.fields));
+        show_errors(to_qt(reply.messages.general), to_model(reply.messages.fields));
     }
 }
 
