@@ -49,10 +49,12 @@ AuthModel::AuthModel(ShellModel& shell, std::string_view service_base)
     connect(this, &AuthModel::auth_screen_changed, this, [this] { shell_.set_signed_in(signed_in_view()); });
 
     shell_.set_account_service_available(account_.available());
-    if (account_.available())
+    if (account_.available()) {
         submit(request::Restore{});
-    else
+        asked_by_player_ = false;
+    } else {
         set_auth_screen(Screen::Main);
+    }
 }
 
 // The forms
@@ -116,7 +118,7 @@ void AuthModel::auth_show_screen(Screen screen) {
     set_auth_screen(back_to_account ? Screen::Main : screen);
     if (back_to_account) {
         shell_.set_current_page(ShellModel::Page::Profile);
-        shell_.focus_main();
+        shell_.focus_page();
     }
 }
 
@@ -135,6 +137,7 @@ bool AuthModel::validate_auth_fields() {
 
 bool AuthModel::submit(auth::Request request) {
     clear_errors();
+    asked_by_player_ = true;
     set_auth_busy(account_.submit(std::move(request), to_logic(auth_screen_)));
     if (!auth_busy_)
         show_errors("Система аккаунтов недоступна.", {});
@@ -251,7 +254,11 @@ void AuthModel::enter(Screen screen) {
 void AuthModel::apply(const auth::reply::SignedIn& reply) {
     show_account(reply.user);
     enter(Screen::Main);
-    shell_.focus_main();
+    // The player who signed in by keyboard goes on from the page; at start nothing had the keyboard before.
+    if (asked_by_player_)
+        shell_.focus_page();
+    else
+        shell_.focus_main();
     Q_EMIT signed_in();
 }
 

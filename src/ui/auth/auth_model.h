@@ -162,6 +162,8 @@ private:
     ShellModel& shell_;
     auth::User user_;
     Notice notice_kind_ = Notice::Hint;
+    /// The request that runs, or ran last, is the player's, not the launcher's check of the session as it starts.
+    bool asked_by_player_ = false;
     QTimer resend_timer_;
     auth::Auth account_;
 };

@@ -243,6 +243,34 @@ TEST_F(AccountForms, EachAnswerTakesThePlaceOfTheOneBefore) {
     EXPECT_THAT(heard(), Not(Contains("Введите пароль.")));
 }
 
+TEST_F(AccountForms, OnceTheFormHasGoneTheKeyboardIsOnThePagesFirstControl) {
+    start();
+    type("Логин (email)", email);
+    type("Пароль", AccountService::player_password);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(gets_signed_in());
+    const QString play = item("main_button").property("text").toString();
+    EXPECT_EQ(focus_heard(), play);
+    photograph("signed_in_by_keyboard");
+
+    // A password change given up leads back to the profile page.
+    click("Профиль");
+    click("password_link");
+    click("Продолжить");
+    ASSERT_TRUE(appears("Восстановление доступа"));
+    tab_to("Вернуться назад");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(gets_signed_in());
+    ASSERT_EQ(launcher().shell.current_page(), ui::ShellModel::Page::Profile);
+    EXPECT_EQ(focus_heard(), "Увеличить");
+
+    // The launcher's own check as it starts leaves the keyboard to the window, so that no key meant for something
+    // else presses a button.
+    start();
+    ASSERT_TRUE(gets_signed_in());
+    EXPECT_EQ(focused(), "main_focus");
+}
+
 TEST_F(AccountForms, TheCodeCanBeSentAgainOnceTheCountdownEnds) {
     accounts.set_policy({.resend_wait = 0s});
     open_registration();
