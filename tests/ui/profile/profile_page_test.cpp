@@ -416,6 +416,21 @@ TEST_F(ProfilePage, EachDialogShowsOnlyAnErrorOfItsOwnAction) {
     EXPECT_TRUE(appears("dialog_error")) << "a second refusal is shown again";
 }
 
+TEST_F(ProfilePage, ACyrillicNicknameIsToldToChangeItsLetters) {
+    const QString refused = "Разрешены латинские буквы, цифры и _.";
+    start_on_page();
+    click("nickname_button");
+    type("Новый никнейм", "Ночной_Страж");
+    press(Qt::Key_Return);
+    click("dialog_confirm");
+    ASSERT_TRUE(wait_until([&] { return find("dialog_error") && item("dialog_error").property("text") == refused; }));
+    EXPECT_THAT(heard(), testing::Not(testing::Contains("Введите никнейм: от 3 до 16 символов.")));
+    EXPECT_TRUE(box.requests(AccountService::address("/v1/profile/nickname")).empty());
+    screenshot("profile_nickname_cyrillic");
+    resize(1000, 600);
+    screenshot("profile_nickname_cyrillic_small");
+}
+
 TEST_F(ProfilePage, CancellingTheEditorTakesItsRefusalAwayAndNothingElse) {
     const QString refused = "Разрешены латинские буквы, цифры и _.";
     const QString not_one_png = "Перетащите один PNG-файл в профиль.";
