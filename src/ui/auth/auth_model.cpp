@@ -254,7 +254,8 @@ void AuthModel::enter(Screen screen) {
 void AuthModel::apply(const auth::reply::SignedIn& reply) {
     show_account(reply.user);
     enter(Screen::Main);
-    // The player who signed in by keyboard goes on from the page; at start nothing had the keyboard before.
+    // The form that the player used has gone, so the keyboard goes on from the page. The launcher's own check as it
+    // starts took the keyboard from nobody, and leaves it to the window.
     if (asked_by_player_)
         shell_.focus_page();
     else
