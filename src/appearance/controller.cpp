@@ -26,7 +26,7 @@ void Controller::act(std::string_view action, const std::string& value) {
 
 void Controller::import(fs::path path) {
     if (!batch_)
-        batch_ = Batch{};
+        batch_.emplace();
     ++batch_->files;
     drops_.push_back({std::move(path), host_.shown_game_folder(), view_.tab()});
     pump_imports();

@@ -86,10 +86,12 @@ std::string_view general_message_for(Screen form, std::string_view code) {
 } // namespace
 
 std::string_view nickname_error(std::string_view nickname) {
-    if (nickname.size() < 3 || nickname.size() > 16)
-        return "Введите никнейм: от 3 до 16 символов.";
+    // The letters come first: a Cyrillic nickname of twelve letters is too long only in bytes, and what the player
+    // must change is its letters. Once they are ASCII, bytes are characters.
     if (!std::ranges::all_of(nickname, [](char c) { return text::is_alnum(c) || c == '_'; }))
         return "Разрешены латинские буквы, цифры и _.";
+    if (nickname.size() < 3 || nickname.size() > 16)
+        return "Введите никнейм: от 3 до 16 символов.";
     return {};
 }
 

@@ -21,16 +21,22 @@ std::string repeated(std::string_view text, int times) {
     return result;
 }
 
-TEST(FormChecks, NicknameIsMeasuredInBytesBeforeItsLettersAreJudged) {
+TEST(FormChecks, NicknameWithAnyOtherCharacterIsToldSoWhateverItsLength) {
     constexpr auto length = "Введите никнейм: от 3 до 16 символов.";
     constexpr auto letters = "Разрешены латинские буквы, цифры и _.";
-    for (const auto& [input, message] : {Case{"ab", length},
+    for (const auto& [input, message] : {Case{"", length},
+                                         {"ab", length},
                                          {"a_1", ""},
                                          {repeated("a", 16), ""},
                                          {repeated("a", 17), length},
                                          {"ян", letters},
                                          {"a-b", letters},
-                                         {" abc", letters}})
+                                         {" abc", letters},
+                                         // Twelve letters, and more than 16 bytes.
+                                         {"Ночной_Страж", letters},
+                                         {"Вечерний_Игрок", letters},
+                                         {"я", letters},
+                                         {repeated("a", 17) + "я", letters}})
         EXPECT_EQ(validate_form_fields(Screen::Register, {.nickname = input}).nickname, message) << input;
 }
 

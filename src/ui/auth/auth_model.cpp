@@ -49,10 +49,12 @@ AuthModel::AuthModel(ShellModel& shell, std::string_view service_base)
     connect(this, &AuthModel::auth_screen_changed, this, [this] { shell_.set_signed_in(signed_in_view()); });
 
     shell_.set_account_service_available(account_.available());
-    if (account_.available())
+    if (account_.available()) {
         submit(request::Restore{});
-    else
+        asked_by_player_ = false;
+    } else {
         set_auth_screen(Screen::Main);
+    }
 }
 
 // The forms
@@ -110,13 +112,13 @@ void AuthModel::auth_show_screen(Screen screen) {
     account_.abandon_requests();
     clear_errors();
     clear_passwords();
-    set_auth_notice({});
+    show_notice({}, Notice::Hint);
     set_auth_code({});
     set_auth_changing_password(auth_changing_password_ && !back_to_account);
     set_auth_screen(back_to_account ? Screen::Main : screen);
     if (back_to_account) {
         shell_.set_current_page(ShellModel::Page::Profile);
-        shell_.focus_main();
+        shell_.focus_page();
     }
 }
 
@@ -129,16 +131,16 @@ bool AuthModel::validate_auth_fields() {
                                                            .password = to_secret(auth_password_).view(),
                                                            .password_repeat = to_secret(auth_password_repeat_).view(),
                                                            .code = auth_code_.toStdString()});
-    set_auth_error({});
-    set_auth_field_errors(to_model(errors));
+    show_errors({}, to_model(errors));
     return errors == form_errors::FieldErrors{};
 }
 
 bool AuthModel::submit(auth::Request request) {
     clear_errors();
+    asked_by_player_ = true;
     set_auth_busy(account_.submit(std::move(request), to_logic(auth_screen_)));
     if (!auth_busy_)
-        set_auth_error("Система аккаунтов недоступна.");
+        show_errors("Система аккаунтов недоступна.", {});
     return auth_busy_;
 }
 
@@ -148,8 +150,19 @@ void AuthModel::clear_passwords() {
 }
 
 void AuthModel::clear_errors() {
-    set_auth_error({});
-    set_auth_field_errors({});
+    show_errors({}, {});
+}
+
+void AuthModel::show_errors(const QString& general, const AuthFieldErrors& fields) {
+    set_auth_error(general);
+    set_auth_field_errors(fields);
+    if (notice_kind_ == Notice::Answer && (!general.isEmpty() || fields != AuthFieldErrors{}))
+        show_notice({}, Notice::Hint);
+}
+
+void AuthModel::show_notice(const QString& text, Notice kind) {
+    notice_kind_ = kind;
+    set_auth_notice(text);
 }
 
 void AuthModel::count_down() {
@@ -212,7 +225,8 @@ void AuthModel::start_password_change() {
     auth_show_screen(Screen::Recover);
     set_auth_changing_password(true);
     set_auth_email(account_email());
-    set_auth_notice("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены.");
+    show_notice("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены.",
+                Notice::Hint);
 }
 
 void AuthModel::sign_out() {
@@ -240,7 +254,12 @@ void AuthModel::enter(Screen screen) {
 void AuthModel::apply(const auth::reply::SignedIn& reply) {
     show_account(reply.user);
     enter(Screen::Main);
-    shell_.focus_main();
+    // The form that the player used has gone, so the keyboard goes on from the page. The launcher's own check as it
+    // starts took the keyboard from nobody, and leaves it to the window.
+    if (asked_by_player_)
+        shell_.focus_page();
+    else
+        shell_.focus_main();
     Q_EMIT signed_in();
 }
 
@@ -250,7 +269,7 @@ void AuthModel::apply(const auth::reply::Renewed& reply) {
 
 void AuthModel::apply(const auth::reply::SignedOut& reply) {
     enter(Screen::SignIn);
-    set_auth_notice(to_qt(reply.notice));
+    show_notice(to_qt(reply.notice), Notice::Answer);
     show_account({});
     shell_.set_current_page(ShellModel::Page::Home);
     Q_EMIT signed_out();
@@ -258,12 +277,12 @@ void AuthModel::apply(const auth::reply::SignedOut& reply) {
 
 void AuthModel::apply(const auth::reply::CheckFailed& reply) {
     enter(Screen::Check);
-    set_auth_error(to_qt(reply.message));
+    show_errors(to_qt(reply.message), {});
 }
 
 void AuthModel::apply(const auth::reply::CodeSent& reply) {
     enter(to_model(reply.screen));
-    set_auth_notice(to_qt(reply.notice));
+    show_notice(to_qt(reply.notice), Notice::Answer);
     set_auth_code({});
     set_auth_resend_seconds(static_cast<int>(reply.resend_after.count()));
     resend_timer_.start();
@@ -276,8 +295,7 @@ void AuthModel::apply(const auth::reply::FormErrors& reply) {
         shell_.set_current_page(ShellModel::Page::Profile);
         Q_EMIT request_failed(to_qt(reply.messages.general));
     } else {
-        set_auth_error(to_qt(reply.messages.general));
-        set_auth_field_errors(to_model(reply.messages.fields));
+        show_errors(to_qt(reply.messages.general), to_model(reply.messages.fields));
     }
 }
 

@@ -137,10 +137,16 @@ Q_SIGNALS:
     void request_failed(const QString& message);
 
 private:
+    /// What the grey line of a form is: the answer to a request, or what the form is for.
+    enum class Notice { Answer, Hint };
+
     bool validate_auth_fields();
     bool submit(auth::Request request);
     void clear_passwords();
     void clear_errors();
+    /// An error is the answer to the latest request or check, and so takes the place of an earlier answer.
+    void show_errors(const QString& general, const AuthFieldErrors& fields);
+    void show_notice(const QString& text, Notice kind);
     void count_down();
     void enter(Screen screen);
 
@@ -155,6 +161,9 @@ private:
 
     ShellModel& shell_;
     auth::User user_;
+    Notice notice_kind_ = Notice::Hint;
+    /// The request that runs, or ran last, is the player's, not the launcher's check of the session as it starts.
+    bool asked_by_player_ = false;
     QTimer resend_timer_;
     auth::Auth account_;
 };

@@ -21,6 +21,12 @@ FramelessWindow {
             if (!notice_dialog.active)
                 main_focus.forceActiveFocus();
         }
+
+        // Where Tab from the holder would go: the page's first control, or the rail's while the page has none.
+        function onFocus_page_requested() {
+            if (!notice_dialog.active)
+                main_focus.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+        }
     }
 
     Rectangle {

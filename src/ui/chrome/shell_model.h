@@ -56,6 +56,8 @@ public:
     /// Shows the settings page, over the sign-in flow if need be, and the window with it.
     void open_settings();
     Q_INVOKABLE void focus_main() { Q_EMIT focus_main_requested(); }
+    /// Gives the keyboard to the first control of the page shown, as once a form that stood in its place has gone.
+    void focus_page() { Q_EMIT focus_page_requested(); }
 
     void open_dialog(const QString& title, const QString& text);
     Q_INVOKABLE void close_dialog();
@@ -84,6 +86,7 @@ Q_SIGNALS:
     /// The player asked for `page`, perhaps the one already shown. Pages refresh on this.
     void navigated(ui::ShellModel::Page page);
     void focus_main_requested();
+    void focus_page_requested();
     void show_window_requested();
     void hide_to_tray_requested();
     void quit_requested();

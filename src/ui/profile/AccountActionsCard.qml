@@ -5,6 +5,13 @@ import Tavrel
 ProfileCard {
     id: card
 
+    // The answer gives the keyboard back to the control that asked, so a click hands it over first, without a ring.
+    function ask(asker: Pressable, question: int) {
+        if (!asker.activeFocus)
+            asker.focus_quietly();
+        Profile.profile_dialog = question;
+    }
+
     title: "Управление аккаунтом"
 
     DetailRow {
@@ -24,7 +31,7 @@ ProfileCard {
             height: 20
             text: "Изменить"
             enabled: Auth.account_has_password && !Profile.busy
-            onClicked: Profile.profile_dialog = Profile.Dialog.Password
+            onClicked: card.ask(this, Profile.Dialog.Password)
         }
     }
 
@@ -38,6 +45,6 @@ ProfileCard {
         text: "Выйти"
         text_color: Theme.error
         enabled: !Profile.busy
-        onClicked: Profile.profile_dialog = Profile.Dialog.SignOut
+        onClicked: card.ask(this, Profile.Dialog.SignOut)
     }
 }

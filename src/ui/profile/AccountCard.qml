@@ -9,6 +9,9 @@ ProfileCard {
     // since the button turns into a disabled "Далее" that cannot keep it.
     function press_nickname_button() {
         if (Profile.nickname_editor_open) {
+            // The question gives the keyboard back to the button, so a click hands it over first, without a ring.
+            if (!nickname_button.activeFocus)
+                nickname_button.focus_quietly();
             Profile.submit_nickname_editor();
             return;
         }
@@ -34,6 +37,13 @@ ProfileCard {
     }
 
     Component.onCompleted: show_editor()
+
+    // Escape in the editor answers as its "Отмена" does.
+    Keys.onEscapePressed: event => {
+        event.accepted = Profile.nickname_editor_open && !Profile.busy;
+        if (event.accepted)
+            Profile.cancel_nickname_editor();
+    }
 
     Connections {
         target: Profile

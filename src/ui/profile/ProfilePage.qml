@@ -5,9 +5,63 @@ import Tavrel
 Rectangle {
     id: page
 
+    // The control that put the open question, and whether it held the keyboard without showing it, as after a click.
+    property Item asker: null
+    property bool asker_quiet: false
+
+    // The dialog is made and dropped here rather than by a binding, to see who asks before it takes the keyboard.
+    function show_dialog() {
+        const open = Profile.profile_dialog !== Profile.Dialog.None;
+        if (open === dialog.active)
+            return;
+        if (open) {
+            const focused = Window.activeFocusItem;
+            asker = focused !== null && within(focused, cards) ? focused : null;
+            const pressable = asker as Pressable;
+            asker_quiet = pressable !== null && !pressable.focus_visible;
+        }
+        dialog.active = open;
+        if (!open)
+            give_keyboard_back();
+    }
+
+    // To the control that asked, as it held the keyboard; else where the cards last had it; else to the first.
+    function give_keyboard_back() {
+        const pressable = asker as Pressable;
+        if (asker !== null && asker.visible && asker.enabled) {
+            if (pressable !== null && asker_quiet)
+                pressable.focus_quietly();
+            else
+                asker.forceActiveFocus();
+        } else {
+            cards.forceActiveFocus();
+            if (Window.activeFocusItem === cards)
+                cards.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason);
+        }
+        asker = null;
+    }
+
+    function within(item: Item, ancestor: Item): bool {
+        for (let step = item; step !== null; step = step.parent) {
+            if (step === ancestor)
+                return true;
+        }
+        return false;
+    }
+
     objectName: "profile_page"
     radius: 16
     color: Theme.panel
+
+    Component.onCompleted: show_dialog()
+
+    Connections {
+        target: Profile
+
+        function onProfile_dialog_changed() {
+            page.show_dialog();
+        }
+    }
 
     DropZone {
         anchors.fill: parent
@@ -79,12 +133,10 @@ Rectangle {
     }
 
     Loader {
+        id: dialog
+
         anchors.fill: parent
-        active: Profile.profile_dialog !== Profile.Dialog.None
+        active: false
         source: "ProfileDialog.qml"
-        onActiveChanged: {
-            if (!active)
-                cards.forceActiveFocus();
-        }
     }
 }

@@ -65,8 +65,8 @@ public:
     std::optional<Node> find_name(const Node& root, const QString& wanted, const QString& wanted_role = {});
     /// The names of the objects below `root` that have one, in tree order.
     QStringList names(const Node& root);
-    /// The names of the objects below `root` that have the keyboard focus, as a screen reader is told of it; a window
-    /// has one at most.
+    /// The names of the objects below `root` that a screen reader is told have the keyboard focus, in tree order: a
+    /// list around a card that has it has it too, so the control itself comes last.
     QStringList focused(const Node& root);
 
     void act(const Control& control);

@@ -1,9 +1,11 @@
+#include "support/accessibility/bus.h"
 #include "support/window/sandbox_harness.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using sandbox::AccountService;
+using support::AccessibilityBus;
 using Screen = ui::AuthModel::Screen;
 using testing::Contains;
 using testing::Not;
@@ -34,6 +36,27 @@ protected:
     }
 
     void accept_terms() { click("Я принимаю условия Пользовательского соглашения"); }
+
+    /// The names that a screen reader finds in the window.
+    QStringList heard() {
+        QStringList names;
+        aside([&] {
+            AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            names = bus.names(bus.own_tree());
+        });
+        return names;
+    }
+
+    /// What a screen reader says has the keyboard; empty when nothing it knows of has it.
+    QString focus_heard() {
+        QString name;
+        aside([&] {
+            AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            if (const QStringList focused = bus.focused(bus.own_tree()); !focused.isEmpty())
+                name = focused.back();
+        });
+        return name;
+    }
 
     /// Holds the screen at both window sizes for a look.
     void photograph(const QString& name) {
@@ -104,6 +127,7 @@ TEST_F(AccountForms, APlayerRecoversAPassword) {
     type("Пароль", AccountService::player_password);
     press(Qt::Key_Return);
     ASSERT_TRUE(appears("Неверный email или пароль."));
+    EXPECT_THAT(heard(), Not(Contains("Пароль изменён. Войдите с новым паролем."))) << "the answer before";
     photograph("sign_in");
     // The field has the keyboard again, and is empty.
     type(new_password);
@@ -164,6 +188,87 @@ TEST_F(AccountForms, TheLongestFormScrollsInTheSmallestWindowAndWorksByKeyboard)
     press(Qt::Key_Return);
     ASSERT_TRUE(appears("Регистрация"));
     EXPECT_FALSE(item("Зарегистрироваться").isEnabled()) << "the agreement is accepted anew on every visit";
+}
+
+TEST_F(AccountForms, ACyrillicNicknameIsToldToChangeItsLetters) {
+    open_registration();
+    fill_registration("Вечерний_Игрок");
+    accept_terms();
+    click("Зарегистрироваться");
+    ASSERT_TRUE(appears("Разрешены латинские буквы, цифры и _."));
+    EXPECT_THAT(heard(), Not(Contains("Введите никнейм: от 3 до 16 символов.")));
+    EXPECT_EQ(requests("/v1/register"), 0U);
+    photograph("register_cyrillic_nickname");
+}
+
+TEST_F(AccountForms, EachAnswerTakesThePlaceOfTheOneBefore) {
+    const QString sent = "Если регистрация доступна, на указанный адрес отправлен код.";
+    const QString sent_again = "Если отправка доступна, новый код отправлен.";
+    const QString not_six_digits = "Введите шестизначный код из письма.";
+    const QString wrong_code = "Неверный или просроченный код. Проверьте письмо или запросите новый.";
+    accounts.set_policy({.resend_wait = 0s});
+    open_registration();
+    fill_registration("Newcomer");
+    accept_terms();
+    click("Зарегистрироваться");
+    ASSERT_TRUE(appears(sent));
+
+    // A code that the form itself refuses, then one that the service refuses.
+    type("Код из письма", "12345");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears(not_six_digits));
+    EXPECT_THAT(heard(), Not(Contains(sent)));
+    auth().set_auth_resend_seconds(0);
+    click("Отправить код повторно");
+    ASSERT_TRUE(appears(sent_again));
+    EXPECT_THAT(heard(), Not(Contains(not_six_digits)));
+    type("Код из письма", mailed_code(new_email) == "000000" ? "000001" : "000000");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears(wrong_code));
+    EXPECT_THAT(heard(), Not(Contains(sent_again)));
+    photograph("confirm_refused");
+
+    // The notice of a sign-out, then a sign-in that the form refuses and one that the service refuses.
+    type("Код из письма", mailed_code(new_email));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(gets_signed_in());
+    auth().sign_out();
+    ASSERT_TRUE(appears("Вы вышли из аккаунта."));
+    click("Войти");
+    ASSERT_TRUE(appears("Введите пароль."));
+    EXPECT_THAT(heard(), Not(Contains("Вы вышли из аккаунта.")));
+    type("Пароль", "не тот пароль");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears("Неверный email или пароль."));
+    EXPECT_THAT(heard(), Not(Contains("Введите пароль.")));
+}
+
+TEST_F(AccountForms, OnceTheFormHasGoneTheKeyboardIsOnThePagesFirstControl) {
+    start();
+    type("Логин (email)", email);
+    type("Пароль", AccountService::player_password);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(gets_signed_in());
+    const QString play = item("main_button").property("text").toString();
+    EXPECT_EQ(focus_heard(), play);
+    photograph("signed_in_by_keyboard");
+
+    // A password change given up leads back to the profile page.
+    click("Профиль");
+    click("password_link");
+    click("Продолжить");
+    ASSERT_TRUE(appears("Восстановление доступа"));
+    tab_to("Вернуться назад");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(gets_signed_in());
+    ASSERT_EQ(launcher().shell.current_page(), ui::ShellModel::Page::Profile);
+    EXPECT_EQ(focus_heard(), "Увеличить");
+
+    // The launcher's own check as it starts leaves the keyboard to the window, so that no key meant for something
+    // else presses a button.
+    start();
+    ASSERT_TRUE(gets_signed_in());
+    EXPECT_EQ(focused(), "main_focus");
 }
 
 TEST_F(AccountForms, TheCodeCanBeSentAgainOnceTheCountdownEnds) {

@@ -90,6 +90,22 @@ protected:
         return names;
     }
 
+    /// Whether the keyboard is on that control, as the window tells and as a screen reader hears it.
+    testing::AssertionResult keyboard_on(const QString& name) {
+        QQuickItem& control = item(name);
+        const QString spoken = QAccessible::queryAccessibleInterface(&control)->text(QAccessible::Name);
+        QString heard;
+        aside([&] {
+            AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            if (const QStringList focused = bus.focused(bus.own_tree()); !focused.isEmpty())
+                heard = focused.back();
+        });
+        if (window().activeFocusItem() == &control && heard == spoken)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the keyboard is on «" << focused().toStdString()
+                                           << "», which a screen reader hears as «" << heard.toStdString() << "»";
+    }
+
     quint64 wheel_time = 0;
     TempDir folder;
     sandbox::ProfileService& profiles = box.add<sandbox::ProfileService>(accounts);
@@ -319,6 +335,58 @@ TEST_F(ProfilePage, TheNicknameEditorOpenedFromTheKeyboardTakesItAndGivesItBack)
     EXPECT_EQ(accessible_buttons(), ten_buttons);
 }
 
+TEST_F(ProfilePage, EscapeAnswersEachQuestionAsItsCancelAndGivesTheKeyboardBack) {
+    start_on_page();
+
+    // The nickname editor, opened from the keyboard and then by the pointer.
+    tab_to("Изменить");
+    press(Qt::Key_Return);
+    type("_2");
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears("Новый никнейм"));
+    EXPECT_EQ(profile().nickname_editor_text(), "Player");
+    EXPECT_TRUE(keyboard_on("nickname_button"));
+    click("nickname_button");
+    type("Новый никнейм", "Fresh");
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears("Новый никнейм"));
+    EXPECT_TRUE(keyboard_on("nickname_button"));
+
+    // Each confirmation, opened by the pointer and then from the keyboard that its answer left on the opener.
+    click("nickname_button");
+    type("Новый никнейм", "Fresh");
+    for (const auto& [opener, title] : {std::pair<QString, QString>{"nickname_button", "Изменить никнейм?"},
+                                        {"Выйти", "Выйти из аккаунта?"},
+                                        {"password_link", "Изменить пароль?"}}) {
+        click(opener);
+        ASSERT_TRUE(appears(title));
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(disappears(title));
+        EXPECT_TRUE(keyboard_on(opener)) << title.toStdString();
+        EXPECT_FALSE(item(opener).property("focus_visible").toBool()) << "a click shows no ring";
+        press(Qt::Key_Return);
+        ASSERT_TRUE(appears(title));
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(disappears(title));
+        EXPECT_TRUE(keyboard_on(opener)) << title.toStdString();
+        EXPECT_TRUE(item(opener).property("focus_visible").toBool());
+    }
+    EXPECT_TRUE(profile().nickname_editor_open()) << "the question's «Отмена» leaves the editor";
+    EXPECT_EQ(accounts.session_count(), 1U);
+    screenshot("profile_question_answered");
+    resize(1000, 600);
+    screenshot("profile_question_answered_small");
+
+    // A question that no control of the page put leaves the keyboard on the page's first control.
+    click("Главная");
+    window().close();
+    ASSERT_TRUE(appears("Закрыть лаунчер?"));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears("Закрыть лаунчер?"));
+    EXPECT_FALSE(has_quit());
+    EXPECT_TRUE(keyboard_on("Увеличить"));
+}
+
 TEST_F(ProfilePage, EachDialogShowsOnlyAnErrorOfItsOwnAction) {
     const QString refused = "Разрешены латинские буквы, цифры и _.";
     start_on_page();
@@ -346,6 +414,21 @@ TEST_F(ProfilePage, EachDialogShowsOnlyAnErrorOfItsOwnAction) {
     click("nickname_button");
     click("dialog_confirm");
     EXPECT_TRUE(appears("dialog_error")) << "a second refusal is shown again";
+}
+
+TEST_F(ProfilePage, ACyrillicNicknameIsToldToChangeItsLetters) {
+    const QString refused = "Разрешены латинские буквы, цифры и _.";
+    start_on_page();
+    click("nickname_button");
+    type("Новый никнейм", "Ночной_Страж");
+    press(Qt::Key_Return);
+    click("dialog_confirm");
+    ASSERT_TRUE(wait_until([&] { return find("dialog_error") && item("dialog_error").property("text") == refused; }));
+    EXPECT_THAT(heard(), testing::Not(testing::Contains("Введите никнейм: от 3 до 16 символов.")));
+    EXPECT_TRUE(box.requests(AccountService::address("/v1/profile/nickname")).empty());
+    screenshot("profile_nickname_cyrillic");
+    resize(1000, 600);
+    screenshot("profile_nickname_cyrillic_small");
 }
 
 TEST_F(ProfilePage, CancellingTheEditorTakesItsRefusalAwayAndNothingElse) {
