@@ -198,8 +198,8 @@ QStringList WindowTest::opened_links() const {
     return browser_->links;
 }
 
-bool WindowTest::wait_until(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+bool WindowTest::wait_until(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -238,7 +238,8 @@ void WindowTest::settle() {
 void WindowTest::aside(const std::function<void()>& work) {
     auto done = std::async(std::launch::async, work);
     const auto ended = [&] { return done.wait_for(0s) == std::future_status::ready; };
-    require(testing::AssertionResult(wait_until(ended)) << "the work aside never ends");
+    // Still short of the time that CTest gives a window test.
+    require(testing::AssertionResult(wait_until(ended, 150s)) << "the work aside never ends");
     done.get();
 }
 

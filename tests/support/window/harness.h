@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
 
 /// Lets GoogleTest print Qt's texts.
@@ -57,15 +58,17 @@ protected:
 
     // Waiting; the event loop runs meanwhile
 
-    /// False after a time that only a hang reaches.
-    [[nodiscard]] static bool wait_until(const std::function<bool()>& condition);
+    /// False after `limit`, a time that only a hang reaches.
+    [[nodiscard]] static bool wait_until(const std::function<bool()>& condition,
+                                         std::chrono::seconds limit = std::chrono::seconds(60));
     /// On failure these list the texts in the window.
     [[nodiscard]] testing::AssertionResult appears(const QString& name);
     [[nodiscard]] testing::AssertionResult disappears(const QString& name);
     /// Lets pending events run and the window lay itself out.
     void settle();
     /// Runs `work` on a thread of its own while the event loop goes on, as another program would run: to read the
-    /// window over the accessibility bus, say. What it throws is thrown here.
+    /// window over the accessibility bus, say, or to install a client, which a loaded machine may take minutes over.
+    /// What it throws is thrown here.
     static void aside(const std::function<void()>& work);
 
     // Looking
