@@ -245,18 +245,23 @@ std::size_t descriptors_of(const fs::path& file) {
     return count;
 }
 
-TEST_F(Files, ARecordWaitsForAnotherWriterOfTheLogOnlyForAWhile) {
-    const profile::Store store(dir / "game");
-    fs::create_directories(store.logs_dir());
-    const fs::path log = store.logs_dir() / "launcher-diagnostics.jsonl";
-    // Another launcher on this game folder, stopped while it holds the log; it lets go when its input ends.
+/// Another launcher on this game folder, stopped while it holds the log; it lets go when its input ends.
+platform::Child hold(const fs::path& log) {
     platform::Command other{.program = "flock",
                             .arguments = {"--exclusive", log, "sh", "-c", "echo locked; exec timeout 60 cat"},
                             .input = platform::Stdio::pipe(),
                             .output = platform::Stdio::pipe()};
     platform::Child holder = platform::Child::spawn(other).value();
     std::array<char, 16> buffer{};
-    ASSERT_EQ(holder.output().read(buffer).value(), "locked\n");
+    EXPECT_EQ(holder.output().read(buffer).value(), "locked\n");
+    return holder;
+}
+
+TEST_F(Files, ARecordWaitsForAnotherWriterOfTheLogOnlyForAWhile) {
+    const profile::Store store(dir / "game");
+    fs::create_directories(store.logs_dir());
+    const fs::path log = store.logs_dir() / "launcher-diagnostics.jsonl";
+    platform::Child holder = hold(log);
 
     testing::internal::CaptureStderr();
     diagnostics::record(store, "stuck");
@@ -338,13 +343,7 @@ TEST_F(Files, ARecordWhoseWaitCannotBeginGoesToStandardErrorAndTheWorkGoesOn) {
     const profile::Store store(dir / "game");
     fs::create_directories(store.logs_dir());
     const fs::path log = store.logs_dir() / "launcher-diagnostics.jsonl";
-    platform::Command other{.program = "flock",
-                            .arguments = {"--exclusive", log, "sh", "-c", "echo locked; exec timeout 60 cat"},
-                            .input = platform::Stdio::pipe(),
-                            .output = platform::Stdio::pipe()};
-    platform::Child holder = platform::Child::spawn(other).value();
-    std::array<char, 16> buffer{};
-    ASSERT_EQ(holder.output().read(buffer).value(), "locked\n");
+    platform::Child holder = hold(log);
 
     testing::internal::CaptureStderr();
     const int status = without_threads([&] {
