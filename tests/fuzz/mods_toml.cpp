@@ -6,19 +6,7 @@
 #include "support/small_stack.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // Inputs of libFuzzer's usual 4 KiB nest too shallow to overflow a stack; a -max_len that is given still wins.
-    static std::vector<char*> arguments(*argv, *argv + *argc);
-    static std::string max_len = "-max_len=262144";
-    arguments.insert(arguments.begin() + 1, max_len.data());
-    arguments.push_back(nullptr);
-    *argc = static_cast<int>(arguments.size()) - 1;
-    *argv = arguments.data();
-    return 0;
-}
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view document(reinterpret_cast<const char*>(data), size);
