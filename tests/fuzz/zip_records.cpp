@@ -1,6 +1,8 @@
-// An add-on archive that a player picked: the first byte chooses the kind it is checked as.
+// An add-on archive that a player picked: the first byte chooses the kind it is checked as. It is checked on a stack
+// as small as the one that macOS gives the add-on worker, since a mod's nested JARs are read within it.
 
 #include "game/addon_formats/archive.h"
+#include "support/small_stack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -8,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using appearance::Kind;
     const Kind kinds[] = {Kind::ResourcePack, Kind::ShaderPack, Kind::Mod};
     const std::string_view zip(reinterpret_cast<const char*>(data) + 1, size - 1);
-    (void)appearance::archive::validate_zip_bytes(zip, kinds[data[0] % std::size(kinds)]);
+    const Kind kind = kinds[data[0] % std::size(kinds)];
+    (void)support::on_small_stack(512 << 10,
+                                  [&] { return appearance::archive::validate_zip_bytes(zip, kind).has_value(); });
     return 0;
 }
