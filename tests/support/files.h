@@ -9,7 +9,8 @@ namespace support {
 
 namespace fs = std::filesystem;
 
-/// A fresh folder that is removed with everything in it.
+/// A fresh folder that is removed with everything in it, however deep it nests. One that cannot be removed fails the
+/// test that made it.
 class TempDir {
 public:
     TempDir();

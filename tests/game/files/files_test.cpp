@@ -10,6 +10,8 @@
 #include "support/small_stack.h"
 #include "support/wait.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cstddef>
 
 #include <linux/filter.h>
@@ -122,6 +124,22 @@ TEST_F(Files, ARemovalTakesLinksAwayButNotWhatTheyLeadTo) {
         EXPECT_TRUE(succeeded(remove_tree(dir / path))) << path;
     EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "kept/file"));
     EXPECT_THAT(must(list_folder(dir.path())), ElementsAre(dir / "kept"));
+}
+
+TEST(TempDir, OneThatCannotBeRemovedFailsItsTest) {
+    fs::path left;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            std::optional<DescriptorLimit> none;
+            const TempDir temporary;
+            left = temporary.path();
+            write_file(temporary / "a/file", "");
+            none.emplace(next_descriptor());
+            EXPECT_TRUE(failed(remove_tree(temporary.path()), ErrorKind::Io, "Ошибка файлов: "));
+        },
+        "cannot remove");
+    EXPECT_TRUE(is_present(left / "a/file"));
+    EXPECT_TRUE(succeeded(remove_tree(left)));
 }
 
 TEST_F(Files, SpaceIsMeasuredAtTheNearestExistingFolder) {
