@@ -72,12 +72,14 @@ const Row rows[] = {
      Fill::BlocksSparingTheNewFile, full_disk_in_child},
     // The client is renamed into place, and the profile that would name it cannot be saved.
     {"ClientRenamedProfileNotSaved", Road::FirstInstall,
-     Renamed{"profiles/main/installations", "1.21.1-neoforge-21.1.266-"}, Fill::Inodes, full_disk_files},
+     Appears{"profiles/main/installations", "1.21.1-neoforge-21.1.266-"}, Fill::Inodes, full_disk_files},
     {"PackFileInFlight", Road::FirstInstall, Stalled{first_pack_file, 16}, Fill::Blocks},
 
     {"UpgradeLogsToAFullDisk", Road::PackUpgrade, Outset{}, Fill::Blocks},
     {"NextPackFileInFlight", Road::PackUpgrade, Stalled{next_pack_file, 16}, Fill::Blocks},
-    {"PackBackupBeingCopied", Road::PackUpgrade, Appears{"profiles/main/backups", ""}, Fill::Blocks, full_disk_files},
+    // Its large mod, whose copy has passed the check of the free space.
+    {"PackBackupBeingCopied", Road::PackUpgrade, Appears{"profiles/main/backups/*/mods", ".copy-"}, Fill::Blocks,
+     full_disk_files},
     {"PackFileBeingCopied", Road::PackUpgrade, Appears{"profiles/main/game/mods", ".copy-"}, Fill::Blocks,
      full_disk_files},
 
@@ -349,6 +351,7 @@ protected:
             ASSERT_TRUE(fill(client, point));
         }
         auto child = start(client, steps(GetParam().road));
+        const auto untraced = letting_go();
         const auto deadline = std::chrono::steady_clock::now() + 1min;
         while (!reached()) {
             ASSERT_FALSE(child.try_wait().value()) << "The road ended before the disk filled:\n" << read_file(log());
