@@ -8,6 +8,7 @@
 #include "sandbox/services/game_auth.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,7 @@ protected:
 
     std::optional<Saved> saved() { return must(store.read()); }
 
-    sandbox::Sandbox box;
+    support::Sandbox box;
     AccountService& service = box.add<AccountService>();
     SavedStore store{std::string(deployment::account_url)};
 

@@ -14,6 +14,7 @@
 #include "sandbox/services/modpack.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ using Tree = std::map<std::string, std::string>;
 
 /// The outside world of a first install, a pack upgrade and the add-ons page.
 struct World {
-    sandbox::Sandbox box;
+    support::Sandbox box;
     sandbox::GamePublisher& publisher = box.add<sandbox::GamePublisher>();
     sandbox::LoaderRepository& loader = box.add<sandbox::LoaderRepository>();
     sandbox::JavaVendor& vendor = box.add<sandbox::JavaVendor>();

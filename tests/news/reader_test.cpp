@@ -4,6 +4,7 @@
 #include "base/url.h"
 #include "sandbox/services/news_feed.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 #include "support/wait.h"
 
 #include <future>
@@ -47,7 +48,7 @@ protected:
         return read();
     }
 
-    sandbox::Sandbox box;
+    support::Sandbox box;
     sandbox::NewsFeed& feed = box.add<sandbox::NewsFeed>();
 };
 
