@@ -352,7 +352,7 @@ protected:
         }
         auto child = start(client, steps(GetParam().road));
         const auto untraced = letting_go();
-        const auto deadline = std::chrono::steady_clock::now() + 1min;
+        const auto deadline = std::chrono::steady_clock::now() + reaching_the_point;
         while (!reached()) {
             ASSERT_FALSE(child.try_wait().value()) << "The road ended before the disk filled:\n" << read_file(log());
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The point was never reached.";

@@ -72,7 +72,7 @@ protected:
         const auto reached = watch(client, std::visit([](const auto& at) { return Point(at); }, point));
         auto child = start(client, steps(GetParam().road));
         const auto untraced = letting_go();
-        const auto deadline = std::chrono::steady_clock::now() + 1min;
+        const auto deadline = std::chrono::steady_clock::now() + reaching_the_point;
         while (!reached()) {
             ASSERT_FALSE(child.try_wait().value()) << "The road ended before its kill point:\n" << read_file(log());
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The kill point was never reached.";

@@ -83,6 +83,10 @@ struct Outset {};
 
 using Point = std::variant<Stalled, Appears, Replaced, StalledInto, Outset>;
 
+/// The longest that a road may take to reach its point before a test gives up on it. A traced road waits for its
+/// tracer at each system call, and on a loaded machine that takes its time.
+inline constexpr auto reaching_the_point = 3min;
+
 /// The threads of a road, traced from its start and from one system call to the next until one of them has brought
 /// about what `reached` looks for. Then every thread is held where it is, before its next system call, as a debugger
 /// would hold it, so that no load on the machine can let the road run past the point. The processes that the road
@@ -117,10 +121,10 @@ public:
         }
     }
 
-    /// Follows the road until it is held, or ends, or a minute has passed; true when it is held. A road that was
+    /// Follows the road until it is held, or ends, or it has taken too long; true when it is held. A road that was
     /// not held in time is stopped all the same, so that it cannot end unseen.
     bool reached() {
-        const auto until = std::chrono::steady_clock::now() + 1min;
+        const auto until = std::chrono::steady_clock::now() + reaching_the_point;
         while (!held_ && !ended_) {
             if (std::chrono::steady_clock::now() > until) {
                 hold({});
