@@ -1,11 +1,13 @@
 #include "sandbox/sandbox.h"
 
 #include "base/random.h"
+#include "base/tree.h"
 #include "sandbox/router.h"
 #include "sandbox/server.h"
 
 #include <array>
 #include <cstdlib>
+#include <iostream>
 
 namespace sandbox {
 namespace {
@@ -39,8 +41,10 @@ Sandbox::~Sandbox() {
     server_.reset();
     while (!services_.empty())
         services_.pop_back();
-    if (std::error_code ignored; temporary_)
-        fs::remove_all(state_, ignored);
+    if (!temporary_)
+        return;
+    if (const auto removed = base::remove_tree(state_); !removed)
+        std::cerr << "sandbox: cannot remove " << state_.string() << ": " << removed.error().message() << '\n';
 }
 
 std::string Sandbox::proxy_url() const {

@@ -28,7 +28,8 @@ class Sandbox {
 public:
     static constexpr int always = std::numeric_limits<int>::max();
 
-    /// Keeps its state in a temporary folder that goes with it.
+    /// Keeps its state in a temporary folder that goes with it, or else says on standard error why it stays. A test
+    /// has `support::Sandbox`, which fails it then.
     Sandbox();
     /// Keeps its state in `state`, which is created if need be and left behind.
     explicit Sandbox(const fs::path& state);

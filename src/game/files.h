@@ -123,7 +123,8 @@ Result<void> create_folders(const fs::path& folder);
 /// more.
 Result<void> create_owned_folder(const fs::path& folder);
 
-/// Neither follows a link, and neither minds a path that is already gone.
+/// Neither follows a link, and neither minds a path that is already gone. A tree is removed however deep it nests,
+/// with a few descriptors and on a small stack.
 Result<void> remove_file(const fs::path& path);
 Result<void> remove_tree(const fs::path& path);
 

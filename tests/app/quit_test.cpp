@@ -5,6 +5,7 @@
 #include "support/accessibility/bus.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 #include "support/wait.h"
 #include "support/x_server.h"
 
@@ -51,7 +52,7 @@ protected:
     char* argv_[2] = {name_, nullptr};
     QCoreApplication application_{argc_, argv_};
     XServer x_server;
-    sandbox::Sandbox box;
+    support::Sandbox box;
     sandbox::Keyring keyring{{}};
 };
 

@@ -5,6 +5,7 @@
 #include "sandbox/services/addon_catalog.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 
 namespace appearance {
 
@@ -55,7 +56,7 @@ protected:
     Item item(std::string_view id) const;
 
     support::TempDir dir;
-    sandbox::Sandbox box;
+    support::Sandbox box;
     sandbox::AddonCatalog& server = box.add<sandbox::AddonCatalog>();
     const Store store{dir / "client"};
 };

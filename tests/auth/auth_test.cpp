@@ -9,6 +9,7 @@
 #include "sandbox/services/game_auth.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,7 @@ protected:
 
     std::optional<Saved> saved() { return must(store.read()); }
 
-    sandbox::Sandbox box;
+    support::Sandbox box;
     AccountService& service = box.add<AccountService>();
     SavedStore store{std::string(deployment::account_url)};
 

@@ -2,6 +2,7 @@
 
 #include "sandbox/sandbox.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 
 namespace auth::http {
 namespace {
@@ -28,7 +29,7 @@ protected:
     }
 
     static constexpr auto address = "https://accounts.example/api/v1/thing";
-    sandbox::Sandbox box;
+    support::Sandbox box;
     Client client = must(Client::create("https://ACCOUNTS.example:443/api/"));
 };
 

@@ -4,6 +4,7 @@
 #include "sandbox/sandbox.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 #include "support/wait.h"
 
 #include <atomic>
@@ -48,7 +49,7 @@ struct Http : testing::Test {
         box.serve(address, "0123456789");
     }
 
-    sandbox::Sandbox box;
+    support::Sandbox box;
     Client client{{"Agent/1", 1h, {.file = box.ca_file()}}};
 };
 
@@ -79,7 +80,7 @@ TEST_F(Http, CarriesARequestAndItsAnswer) {
 }
 
 TEST_F(Http, RefusesACertificateOfAnotherAuthority) {
-    const sandbox::Sandbox other;
+    const support::Sandbox other;
     for (const TrustStore& store : {TrustStore{.file = other.ca_file()}, TrustStore{.pem = read_file(other.ca_file())}})
         EXPECT_TRUE(failed(Client({"Agent/1", 1h, store}).send(get(), 100, {}), Kind::Transport, "certificate"));
     EXPECT_TRUE(box.requests().empty());

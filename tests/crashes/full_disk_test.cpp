@@ -5,6 +5,7 @@
 #include "game/pack/verify.h"
 #include "game/profile/store.h"
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -71,12 +72,14 @@ const Row rows[] = {
      Fill::BlocksSparingTheNewFile, full_disk_in_child},
     // The client is renamed into place, and the profile that would name it cannot be saved.
     {"ClientRenamedProfileNotSaved", Road::FirstInstall,
-     Renamed{"profiles/main/installations", "1.21.1-neoforge-21.1.266-"}, Fill::Inodes, full_disk_files},
+     Appears{"profiles/main/installations", "1.21.1-neoforge-21.1.266-"}, Fill::Inodes, full_disk_files},
     {"PackFileInFlight", Road::FirstInstall, Stalled{first_pack_file, 16}, Fill::Blocks},
 
     {"UpgradeLogsToAFullDisk", Road::PackUpgrade, Outset{}, Fill::Blocks},
     {"NextPackFileInFlight", Road::PackUpgrade, Stalled{next_pack_file, 16}, Fill::Blocks},
-    {"PackBackupBeingCopied", Road::PackUpgrade, Appears{"profiles/main/backups", ""}, Fill::Blocks, full_disk_files},
+    // Its large mod, whose copy has passed the check of the free space.
+    {"PackBackupBeingCopied", Road::PackUpgrade, Appears{"profiles/main/backups/*/mods", ".copy-"}, Fill::Blocks,
+     full_disk_files},
     {"PackFileBeingCopied", Road::PackUpgrade, Appears{"profiles/main/game/mods", ".copy-"}, Fill::Blocks,
      full_disk_files},
 
@@ -257,7 +260,24 @@ Tree records(const Client& client) {
     return tree;
 }
 
-/// Every process below `ancestor`, as their parents in /proc have it.
+/// The whole of a file of /proc/PID, or nothing when the process has ended before it was read to its end.
+std::optional<std::string> read_of_process(const fs::path& file) {
+    const auto open = base::Descriptor::open(file, O_RDONLY);
+    if (!open)
+        return std::nullopt;
+    std::string text;
+    std::array<char, 4096> buffer{};
+    while (true) {
+        const auto block = open->read(buffer);
+        if (!block)
+            return std::nullopt;
+        if (block->empty())
+            return text;
+        text += *block;
+    }
+}
+
+/// Every process below `ancestor`, as their parents in /proc have it. One that ends meanwhile is left out.
 std::vector<pid_t> descendants(pid_t ancestor) {
     std::multimap<pid_t, pid_t> children;
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -265,9 +285,10 @@ std::vector<pid_t> descendants(pid_t ancestor) {
         if (!std::ranges::all_of(name, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             continue;
         // "PID (NAME) STATE PPID …", where NAME may hold anything, a parenthesis too.
-        std::ifstream stat(entry.path() / "stat");
-        const std::string line{std::istreambuf_iterator<char>(stat), {}};
-        std::istringstream rest(line.substr(std::min(line.rfind(')') + 1, line.size())));
+        const auto line = read_of_process(entry.path() / "stat");
+        if (!line)
+            continue;
+        std::istringstream rest(line->substr(std::min(line->rfind(')') + 1, line->size())));
         std::string state;
         pid_t parent = 0;
         if (rest >> state >> parent)
@@ -330,7 +351,8 @@ protected:
             ASSERT_TRUE(fill(client, point));
         }
         auto child = start(client, steps(GetParam().road));
-        const auto deadline = std::chrono::steady_clock::now() + 1min;
+        const auto untraced = letting_go();
+        const auto deadline = std::chrono::steady_clock::now() + reaching_the_point;
         while (!reached()) {
             ASSERT_FALSE(child.try_wait().value()) << "The road ended before the disk filled:\n" << read_file(log());
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The point was never reached.";

@@ -13,7 +13,7 @@ using support::succeeded;
 using support::write_file;
 using testing::IsEmpty;
 
-using KillPoint = std::variant<Stalled, Appears, Replaced, Renamed, RenamedOnto>;
+using KillPoint = std::variant<Stalled, Appears, Replaced, RenamedOnto>;
 
 struct Row {
     const char* name;
@@ -32,7 +32,7 @@ const Row rows[] = {
     {"AssetsHalfFetched", Road::FirstInstall, Stalled{any_asset, {}, 120}},
     {"SecondProcessorRunning", Road::FirstInstall, Appears{"profiles/main/logs", "neoforge-21.1.266-step-2"}},
     {"ClientRenamedButNotRecorded", Road::FirstInstall,
-     Renamed{"profiles/main/installations", "1.21.1-neoforge-21.1.266-"}},
+     Appears{"profiles/main/installations", "1.21.1-neoforge-21.1.266-"}},
     {"ClientCommittedPackNotFetched", Road::FirstInstall, Stalled{pack_manifest}},
     {"PackFileHalfDownloaded", Road::FirstInstall, Stalled{first_pack_file, 16}},
     {"PackQueued", Road::FirstInstall, Appears{"profiles/main", "pending-pack.json"}},
@@ -72,13 +72,15 @@ protected:
     void kill_at(const Client& client, const KillPoint& point) {
         const auto reached = watch(client, std::visit([](const auto& at) { return Point(at); }, point));
         auto child = start(client, steps(GetParam().road));
-        const auto deadline = std::chrono::steady_clock::now() + 1min;
+        const auto untraced = letting_go();
+        const auto deadline = std::chrono::steady_clock::now() + reaching_the_point;
         while (!reached()) {
             ASSERT_FALSE(child.try_wait().value()) << "The road ended before its kill point:\n" << read_file(log());
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The kill point was never reached.";
             std::this_thread::sleep_for(100us);
         }
         child.kill();
+        let_go();
         EXPECT_EQ(child.wait().value().signal, SIGKILL) << read_file(log());
         world.box.clear_faults();
     }

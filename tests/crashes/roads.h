@@ -14,11 +14,14 @@
 #include "sandbox/services/modpack.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <regex>
+#include <set>
 #include <variant>
 
 #include <fcntl.h>
@@ -38,7 +41,7 @@ using Tree = std::map<std::string, std::string>;
 
 /// The outside world of a first install, a pack upgrade and the add-ons page.
 struct World {
-    sandbox::Sandbox box;
+    support::Sandbox box;
     sandbox::GamePublisher& publisher = box.add<sandbox::GamePublisher>();
     sandbox::LoaderRepository& loader = box.add<sandbox::LoaderRepository>();
     sandbox::JavaVendor& vendor = box.add<sandbox::JavaVendor>();
@@ -56,13 +59,15 @@ struct Stalled {
     int passing = 0;
 };
 
-/// Once a folder, relative to the client folder, has an entry whose name starts with `prefix`.
+/// Once a folder, relative to the client folder, has an entry whose name starts with `prefix`: the instant after the
+/// system call that made it appear, or the start when it is there already. A "*" in the folder stands for any name.
 struct Appears {
     const char* folder;
     const char* prefix;
 };
 
-/// Once a file, relative to the client folder, is another than it was: written anew or moved into place.
+/// Once a file, relative to the client folder, is another than it was, written anew or moved into place: the instant
+/// after the system call that changed it.
 struct Replaced {
     const char* file;
 };
@@ -73,16 +78,7 @@ struct StalledInto {
     Appears file;
 };
 
-/// Once the road's first thread has just moved something into place in a folder, relative to the client folder,
-/// under a name that starts with `prefix`: the instant between that rename and whatever the road does next. The
-/// thread is held there, before its next system call, as a debugger would hold it.
-struct Renamed {
-    const char* folder;
-    const char* prefix;
-};
-
-/// Once the road's first thread has just renamed another file onto a file, relative to the client folder, for the
-/// `times`th time, and is held there as at `Renamed`.
+/// Once the road has just renamed another file onto a file, relative to the client folder, for the `times`th time.
 struct RenamedOnto {
     const char* file;
     int times = 1;
@@ -91,84 +87,177 @@ struct RenamedOnto {
 /// Before the road starts.
 struct Outset {};
 
-using Point = std::variant<Stalled, Appears, Replaced, StalledInto, Renamed, RenamedOnto, Outset>;
+using Point = std::variant<Stalled, Appears, Replaced, StalledInto, RenamedOnto, Outset>;
 
-/// The first thread of a running road, traced from one system call to the next until a rename has brought about what
-/// `moved` looks for. Its other threads and children run untraced. The tracer takes every stop of the thread, so that
-/// a wait for the road's end never sees one; the road goes on untraced when this is destroyed.
-class HeldAfterRename {
+/// The longest that a road may take to reach its point before a test gives up on it. A traced road waits for its
+/// tracer at each system call, and on a loaded machine that takes its time.
+inline constexpr auto reaching_the_point = 3min;
+
+/// The threads of a road, traced from its start and from one system call to the next until one of them has brought
+/// about what `reached` looks for. Then every thread is held where it is, before its next system call, as a debugger
+/// would hold it, so that no load on the machine can let the road run past the point. The processes that the road
+/// starts run untraced. The tracer takes every stop of the road, so that a wait for its end never sees one; the road
+/// goes on untraced once this lets it go.
+class Held {
 public:
-    explicit HeldAfterRename(std::function<bool()> moved) : moved_(std::move(moved)) {}
+    explicit Held(std::function<bool()> reached) : reached_(std::move(reached)) {}
+    ~Held() { let_go(); }
 
-    ~HeldAfterRename() {
-        if (road_ > 0 && !ended_)
-            ::ptrace(PTRACE_DETACH, road_, nullptr, 0);
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    /// Traces a road that has stopped itself before its first request, and lets it go on.
+    void take(pid_t road) {
+        siginfo_t info{};
+        if (::waitid(P_PID, road, &info, WEXITED | WSTOPPED | WNOWAIT) != 0 || info.si_code != CLD_STOPPED)
+            throw std::runtime_error("the road did not stop at its start");
+        ::waitpid(road, nullptr, WUNTRACED);
+        road_ = road;
+        for (const auto& task : fs::directory_iterator(fmt::format("/proc/{}/task", road))) {
+            const pid_t thread = std::stoi(task.path().filename());
+            if (::ptrace(PTRACE_SEIZE, thread, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE) != 0)
+                throw std::runtime_error(fmt::format("cannot trace the road: {}", std::strerror(errno)));
+            threads_.insert(thread);
+        }
+        // Each thread stops once more for its tracer, which lets it go on from there.
+        ::kill(road, SIGCONT);
+        if (reached_()) {
+            hold({});
+            held_ = true;
+        }
     }
 
-    HeldAfterRename(const HeldAfterRename&) = delete;
-    HeldAfterRename& operator=(const HeldAfterRename&) = delete;
-
-    /// Follows the road for a few milliseconds at most; true once it is held. Between calls it stays stopped.
-    bool reached(pid_t road) {
-        if (held_ || ended_)
-            return held_;
-        if (road_ <= 0) {
-            if (::ptrace(PTRACE_SEIZE, road, nullptr, PTRACE_O_TRACESYSGOOD) != 0 ||
-                ::ptrace(PTRACE_INTERRUPT, road, nullptr, nullptr) != 0)
-                throw std::runtime_error(fmt::format("cannot trace the road: {}", std::strerror(errno)));
-            road_ = road;
-            if (!next_stop())
+    /// Follows the road until it is held, or ends, or it has taken too long; true when it is held. A road that was
+    /// not held in time is stopped all the same, so that it cannot end unseen.
+    bool reached() {
+        const auto until = std::chrono::steady_clock::now() + reaching_the_point;
+        while (!held_ && !ended_) {
+            if (std::chrono::steady_clock::now() > until) {
+                hold({});
                 return false;
-        }
-        const auto until = std::chrono::steady_clock::now() + 20ms;
-        while (std::chrono::steady_clock::now() < until) {
-            ::ptrace(PTRACE_SYSCALL, road_, nullptr, std::exchange(signal_, 0));
-            if (!next_stop())
-                return false;
-            if (WSTOPSIG(status_) != (SIGTRAP | 0x80)) {
-                // A signal for the road, which it gets when it goes on; a stop of the tracer's own is let pass.
-                if (status_ >> 16 != PTRACE_EVENT_STOP)
-                    signal_ = WSTOPSIG(status_);
-                continue;
             }
-            __ptrace_syscall_info call{};
-            if (::ptrace(PTRACE_GET_SYSCALL_INFO, road_, sizeof call, &call) <= 0)
-                continue;
-            if (call.op == PTRACE_SYSCALL_INFO_ENTRY)
-                renaming_ = is_rename(call.entry.nr);
-            else if (call.op == PTRACE_SYSCALL_INFO_EXIT && std::exchange(renaming_, false) && !call.exit.is_error &&
-                     moved_())
-                return held_ = true;
+            const auto stop = next_stop();
+            if (!stop)
+                break;
+            if (changes_names(*stop) && reached_()) {
+                hold({stop->thread});
+                held_ = true;
+                break;
+            }
+            resume(*stop);
         }
-        return false;
+        return held_;
+    }
+
+    /// Lets the road go on untraced, each thread from where it was held. Of a road that was killed meanwhile, what
+    /// remains of its threads is cleared away, so that a wait for its end sees it.
+    void let_go() {
+        if (road_ <= 0 || ended_)
+            return;
+        if (!holding_)
+            hold({});
+        for (const pid_t thread : threads_)
+            if (::ptrace(PTRACE_DETACH, thread, nullptr, signals_[thread]) != 0 && thread != road_)
+                ::waitpid(thread, nullptr, __WALL);
+        threads_.clear();
+        road_ = -1;
     }
 
 private:
-    static bool is_rename(std::uint64_t call) {
-#ifdef SYS_rename
-        if (call == SYS_rename)
-            return true;
-#endif
-        return call == SYS_renameat || call == SYS_renameat2;
-    }
+    struct Stop {
+        pid_t thread;
+        int status;
+    };
 
-    /// Waits for the thread's next stop and takes it; false when the road ended instead, whose status is left for
-    /// its own wait.
-    bool next_stop() {
-        siginfo_t info{};
-        if (::waitid(P_PID, road_, &info, WEXITED | WSTOPPED | WNOWAIT) != 0 || info.si_code != CLD_TRAPPED) {
-            ended_ = true;
-            return false;
+    /// Waits for the next stop of any thread of the road and takes it. Threads that end are cleared away; when the
+    /// road itself has ended, its status is left for its own wait.
+    std::optional<Stop> next_stop() {
+        while (true) {
+            siginfo_t info{};
+            if (::waitid(P_PGID, road_, &info, WEXITED | WSTOPPED | WNOWAIT | __WALL) != 0 ||
+                (info.si_code != CLD_TRAPPED && info.si_pid == road_)) {
+                ended_ = true;
+                threads_.clear();
+                return std::nullopt;
+            }
+            int status = 0;
+            ::waitpid(info.si_pid, &status, __WALL);
+            if (info.si_code != CLD_TRAPPED) {
+                threads_.erase(info.si_pid);
+                continue;
+            }
+            // The first stop of a thread that the road has just started may come before the news of its start.
+            threads_.insert(info.si_pid);
+            return Stop{info.si_pid, status};
         }
-        ::waitpid(road_, &status_, __WALL);
-        return true;
     }
 
-    std::function<bool()> moved_;
+    /// Whether the thread has just come out of a system call that may have made, moved or changed a name. Those that
+    /// a road makes most often, and that change no name, are let pass unexamined.
+    bool changes_names(const Stop& stop) {
+        static const std::set<std::uint64_t> harmless{
+            SYS_read,     SYS_write,  SYS_pread64,   SYS_pwrite64,   SYS_readv,       SYS_writev,
+            SYS_recvfrom, SYS_sendto, SYS_recvmsg,   SYS_sendmsg,    SYS_futex,       SYS_ppoll,
+            SYS_close,    SYS_lseek,  SYS_fstat,     SYS_mmap,       SYS_munmap,      SYS_mprotect,
+            SYS_madvise,  SYS_brk,    SYS_getrandom, SYS_getdents64, SYS_epoll_pwait,
+        };
+        __ptrace_syscall_info call{};
+        if (WSTOPSIG(stop.status) != (SIGTRAP | 0x80) ||
+            ::ptrace(PTRACE_GET_SYSCALL_INFO, stop.thread, sizeof call, &call) <= 0)
+            return false;
+        if (call.op == PTRACE_SYSCALL_INFO_ENTRY)
+            calls_[stop.thread] = call.entry.nr;
+        if (call.op != PTRACE_SYSCALL_INFO_EXIT || call.exit.is_error)
+            return false;
+        // A thread taken inside a call has no entry on record.
+        const auto entered = calls_.find(stop.thread);
+        return entered == calls_.end() || !harmless.contains(entered->second);
+    }
+
+    /// Lets a thread go on from a stop, with the signal that the stop was for.
+    void resume(const Stop& stop) {
+        if (stop.status >> 16 == PTRACE_EVENT_CLONE) {
+            unsigned long thread = 0;
+            ::ptrace(PTRACE_GETEVENTMSG, stop.thread, nullptr, &thread);
+            threads_.insert(static_cast<pid_t>(thread));
+        }
+        ::ptrace(PTRACE_SYSCALL, stop.thread, nullptr, signal_of(stop));
+    }
+
+    /// Stops every thread of the road but those that are stopped already, and takes each stop.
+    void hold(std::set<pid_t> stopped) {
+        holding_ = true;
+        for (const pid_t thread : threads_)
+            if (!stopped.contains(thread))
+                ::ptrace(PTRACE_INTERRUPT, thread, nullptr, nullptr);
+        while (std::ranges::any_of(threads_, [&](pid_t thread) { return !stopped.contains(thread); })) {
+            const auto stop = next_stop();
+            if (!stop)
+                return;
+            if (stop->status >> 16 == PTRACE_EVENT_CLONE) {
+                unsigned long thread = 0;
+                ::ptrace(PTRACE_GETEVENTMSG, stop->thread, nullptr, &thread);
+                threads_.insert(static_cast<pid_t>(thread));
+            }
+            signals_[stop->thread] = signal_of(*stop);
+            stopped.insert(stop->thread);
+        }
+    }
+
+    /// The signal that a stop was for, which the thread gets when it goes on; none for a stop of the tracer's own.
+    static int signal_of(const Stop& stop) {
+        if (stop.status >> 16 != 0 || WSTOPSIG(stop.status) == (SIGTRAP | 0x80))
+            return 0;
+        return WSTOPSIG(stop.status);
+    }
+
+    std::function<bool()> reached_;
     pid_t road_ = -1;
-    int status_ = 0;
-    int signal_ = 0;
-    bool renaming_ = false;
+    std::set<pid_t> threads_;
+    /// The system call that each thread went into last, and the signal that each held thread is to get.
+    std::map<pid_t, std::uint64_t> calls_;
+    std::map<pid_t, int> signals_;
+    bool holding_ = false;
     bool held_ = false;
     bool ended_ = false;
 };
@@ -366,6 +455,8 @@ protected:
     platform::Child start(const Client& client, const std::vector<std::string>& requests) {
         const auto output = base::Descriptor::open(log(), O_WRONLY | O_CREAT | O_TRUNC).value();
         std::vector<std::string> arguments{client.root.string()};
+        if (held_)
+            arguments.insert(arguments.begin(), "--stopped");
         arguments.insert(arguments.end(), requests.begin(), requests.end());
         auto child = platform::Child::spawn({.program = ROAD_PROGRAM,
                                              .arguments = std::move(arguments),
@@ -375,7 +466,8 @@ protected:
                                              .own_process_group = true,
                                              .kill_on_destruction = true})
                          .value();
-        road_ = child.pid();
+        if (held_)
+            held_->take(child.pid());
         return child;
     }
 
@@ -390,7 +482,8 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    /// Whether the road has reached the point, which it asks again and again.
+    /// Whether the road has reached the point, which it asks again and again. At a point that no stalled answer holds,
+    /// the road is held by its tracer; `start` then starts it stopped, to be traced from its first instruction.
     std::function<bool()> watch(const Client& client, const Point& point) {
         if (const auto* stalled = std::get_if<Stalled>(&point)) {
             const std::string address = stalled->address(world);
@@ -399,44 +492,59 @@ protected:
             world.box.inject(address, sandbox::fault::Stall{stalled->after_bytes});
             return [this] { return world.box.stalled() > 0; };
         }
-        if (const auto* appears = std::get_if<Appears>(&point))
-            return [client, appears = *appears] { return appeared(client, appears).has_value(); };
+        // The stalled answer holds the road, and the file that it goes to stays.
         if (const auto* into = std::get_if<StalledInto>(&point))
-            return [stalled = watch(client, into->answer), appears = watch(client, into->file)] {
-                return stalled() && appears();
+            return [client, stalled = watch(client, into->answer), file = into->file] {
+                return stalled() && appeared(client, file).has_value();
             };
+        if (const auto* appears = std::get_if<Appears>(&point))
+            return hold([client, appears = *appears] { return appeared(client, appears).has_value(); });
         if (const auto* replaced = std::get_if<Replaced>(&point)) {
             const fs::path file = client.root / replaced->file;
-            return [file, before = identity(file)] { return identity(file) != before; };
-        }
-        if (const auto* renamed = std::get_if<Renamed>(&point)) {
-            held_ = std::make_unique<HeldAfterRename>([client, entry = Appears{renamed->folder, renamed->prefix}] {
-                return appeared(client, entry).has_value();
-            });
-            return [this] { return held_->reached(road_); };
+            return hold([file, before = identity(file)] { return identity(file) != before; });
         }
         if (const auto* onto = std::get_if<RenamedOnto>(&point)) {
             const fs::path file = client.root / onto->file;
-            held_ = std::make_unique<HeldAfterRename>(
-                [file, times = onto->times, last = identity(file), renamed = 0]() mutable {
-                    const auto now = identity(file);
-                    renamed += std::exchange(last, now) != now ? 1 : 0;
-                    return renamed == times;
-                });
-            return [this] { return held_->reached(road_); };
+            // Looked at after each change of names, so that each rename onto the file is counted.
+            return hold([file, times = onto->times, last = identity(file), renamed = 0]() mutable {
+                const auto now = identity(file);
+                renamed += std::exchange(last, now) != now ? 1 : 0;
+                return renamed == times;
+            });
         }
         return [] { return true; };
     }
 
-    /// Lets a road that a point holds go on.
+    /// Lets a road that a point holds go on, or clears away what remains of one that was killed. A wait for the end
+    /// of a road that is still traced might never see it.
     void let_go() { held_.reset(); }
+
+    /// Lets the road go at the end of the scope, before the child that was declared ahead of it is waited for.
+    [[nodiscard]] auto letting_go() {
+        return std::unique_ptr<Roads, void (*)(Roads*)>(this, [](Roads* roads) { roads->let_go(); });
+    }
 
     /// The first entry that the point sees, if there is one yet.
     static std::optional<fs::path> appeared(const Client& client, const Appears& point) {
-        std::error_code missing;
-        for (const auto& entry : fs::directory_iterator(client.root / point.folder, missing))
-            if (entry.path().filename().string().starts_with(point.prefix))
-                return entry.path();
+        std::vector<fs::path> folders{client.root};
+        for (const auto& part : fs::path(point.folder)) {
+            std::vector<fs::path> below;
+            for (const auto& folder : folders) {
+                std::error_code missing;
+                if (part != "*")
+                    below.push_back(folder / part);
+                else
+                    for (const auto& entry : fs::directory_iterator(folder, missing))
+                        below.push_back(entry.path());
+            }
+            folders = std::move(below);
+        }
+        for (const auto& folder : folders) {
+            std::error_code missing;
+            for (const auto& entry : fs::directory_iterator(folder, missing))
+                if (entry.path().filename().string().starts_with(point.prefix))
+                    return entry.path();
+        }
         return std::nullopt;
     }
 
@@ -457,9 +565,13 @@ protected:
     const Client reference{dir / "reference"};
 
 private:
-    /// The process of the road that was started last.
-    pid_t road_ = -1;
-    std::unique_ptr<HeldAfterRename> held_;
+    std::function<bool()> hold(std::function<bool()> reached) {
+        held_ = std::make_unique<Held>(std::move(reached));
+        return [this] { return held_->reached(); };
+    }
+
+    /// Traces the road that is started next, until `let_go`.
+    std::unique_ptr<Held> held_;
 };
 
 } // namespace crashes

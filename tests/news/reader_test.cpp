@@ -5,6 +5,7 @@
 #include "base/url.h"
 #include "sandbox/services/news_feed.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 #include "support/wait.h"
 
 #include <future>
@@ -48,7 +49,7 @@ protected:
         return read();
     }
 
-    sandbox::Sandbox box;
+    support::Sandbox box;
     sandbox::NewsFeed& feed = box.add<sandbox::NewsFeed>();
 };
 

@@ -5,6 +5,7 @@
 #include "sandbox/services/profiles.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 #include "support/skins/skins.h"
 
 #include <sys/stat.h>
@@ -87,7 +88,7 @@ protected:
     }
 
     TempDir folder;
-    sandbox::Sandbox box;
+    support::Sandbox box;
     AccountService& accounts = box.add<AccountService>();
     sandbox::ProfileService& profiles = box.add<sandbox::ProfileService>(accounts);
     std::optional<Session> session;

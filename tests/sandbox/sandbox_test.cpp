@@ -4,6 +4,7 @@
 #include "base/digest.h"
 #include "sandbox/archives.h"
 #include "support/files.h"
+#include "support/sandbox.h"
 
 #include <fmt/core.h>
 
@@ -16,7 +17,7 @@ using namespace std::chrono_literals;
 
 TEST(Sandbox, AnOrdinaryProgramReachesTheRoutesAndNothingElse) {
     setenv("no_proxy", "*", 1);
-    Sandbox box;
+    support::Sandbox box;
     box.serve("https://a.example/*", "general");
     box.serve("https://a.example/b/*", "narrower");
     box.serve("https://a.example/b/c d", "exact");

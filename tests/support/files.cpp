@@ -1,5 +1,9 @@
 #include "support/files.h"
 
+#include "base/tree.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,8 +18,9 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    // Left behind, it would fill the temporary folder run after run.
+    if (const auto removed = base::remove_tree(path_); !removed)
+        ADD_FAILURE() << "cannot remove " << path_ << ": " << removed.error().message();
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {

@@ -9,7 +9,8 @@ namespace support {
 
 namespace fs = std::filesystem;
 
-/// A fresh folder that is removed with everything in it.
+/// A fresh folder that is removed with everything in it, however deep it nests. One that cannot be removed fails the
+/// test that made it.
 class TempDir {
 public:
     TempDir();
@@ -35,6 +36,22 @@ public:
 private:
     std::uint64_t usual_;
 };
+
+/// While this lives the process can open no descriptor numbered `count` or higher, as on a system that gives it
+/// only so many. Those that are open already stay open.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(std::uint64_t count);
+    ~DescriptorLimit();
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    std::uint64_t usual_;
+};
+
+/// The number that the next descriptor that the process opens would get.
+int next_descriptor();
 
 /// Writes a file, creating its folders. Both throw on failure, which fails the test.
 void write_file(const fs::path& path, std::string_view bytes);

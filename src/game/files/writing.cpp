@@ -1,6 +1,7 @@
 #include "game/files.h"
 
 #include "base/text.h"
+#include "base/tree.h"
 #include "platform/disk.h"
 
 #include <cstdio>
@@ -32,10 +33,7 @@ Result<void> remove_file(const fs::path& path) {
 }
 
 Result<void> remove_tree(const fs::path& path) {
-    std::error_code error;
-    fs::remove_all(path, error);
-    if (error)
-        return std::unexpected(error);
+    TRY(base::remove_tree(path));
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "sandbox/sandbox.h"
 #include "support/files.h"
 #include "support/results.h"
+#include "support/sandbox.h"
 #include "support/wait.h"
 
 #include <future>
@@ -54,7 +55,7 @@ struct Download : testing::Test {
 
     bool arrived() const { return read_file(job.target) == content && !fs::exists(partial); }
 
-    sandbox::Sandbox box;
+    support::Sandbox box;
     TempDir dir;
     Downloader downloader = entered(box);
     Cancel cancel;

@@ -10,6 +10,8 @@
 #include "support/small_stack.h"
 #include "support/wait.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cstddef>
 #include <cstdio>
 
@@ -30,6 +32,17 @@ using testing::IsEmpty;
 using Entry = sandbox::ArchiveEntry;
 
 struct Files : testing::Test {
+    static constexpr std::size_t small_stack = 256 << 10;
+
+    /// Folders in folders below `dir`, about as deep as a path may go, as a managed runtime whose links were copied
+    /// can nest them; the deepest of them.
+    fs::path nest_folders() const {
+        fs::path deepest = dir.path();
+        while (deepest.native().size() < 3000)
+            fs::create_directory(deepest /= "d");
+        return deepest;
+    }
+
     Result<std::vector<fs::path>> extract(const std::vector<Entry>& entries, std::uint64_t limit = mebibyte,
                                           Extract what = Extract::Everything) {
         write_file(dir / "a.zip", sandbox::make_zip(entries));
@@ -83,13 +96,52 @@ TEST_F(Files, AWalkListsInPathOrderAndRefusesLinks) {
 }
 
 TEST_F(Files, AWalkGoesAsDeepAsAPathMayOnASmallStack) {
-    // A managed runtime whose links were copied can nest folders about as deep as a path may go.
-    fs::path deepest = dir.path();
-    while (deepest.native().size() < 3000)
-        fs::create_directory(deepest /= "d");
+    const fs::path deepest = nest_folders();
     write_file(deepest / "f", "");
-    const auto walked = on_small_stack(256 << 10, [&] { return walk_files(dir.path(), cancel); });
+    const auto walked = on_small_stack(small_stack, [&] { return walk_files(dir.path(), cancel); });
     EXPECT_THAT(must(walked), ElementsAre(deepest / "f"));
+}
+
+TEST_F(Files, ARemovalGoesAsDeepAsAWalkWithTheDescriptorsOfAMacApplication) {
+    const fs::path deepest = nest_folders();
+    for (const char* name : {"f", "g/h", "i/j/k"})
+        write_file(deepest / name, "");
+    write_file(dir / "d/d/beside", "");
+    // A folder nested deeper than an application may open descriptors, as macOS gives it 256.
+    ASSERT_GT(std::ranges::distance(deepest.begin(), deepest.end()), 256);
+    const auto removed = [&] {
+        const DescriptorLimit mac(256);
+        return on_small_stack(small_stack, [&] { return remove_tree(dir / "d"); });
+    }();
+    EXPECT_TRUE(succeeded(removed));
+    EXPECT_THAT(must(list_folder(dir.path())), IsEmpty());
+}
+
+TEST_F(Files, ARemovalTakesLinksAwayButNotWhatTheyLeadTo) {
+    write_file(dir / "kept/file", "");
+    write_file(dir / "tree/a/file", "");
+    fs::create_symlink(dir / "kept", dir / "tree/a/link");
+    fs::create_symlink(dir / "kept", dir / "link");
+    for (const char* path : {"link", "tree", "tree", "never/was"})
+        EXPECT_TRUE(succeeded(remove_tree(dir / path))) << path;
+    EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "kept/file"));
+    EXPECT_THAT(must(list_folder(dir.path())), ElementsAre(dir / "kept"));
+}
+
+TEST(TempDir, OneThatCannotBeRemovedFailsItsTest) {
+    fs::path left;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            std::optional<DescriptorLimit> none;
+            const TempDir temporary;
+            left = temporary.path();
+            write_file(temporary / "a/file", "");
+            none.emplace(next_descriptor());
+            EXPECT_TRUE(failed(remove_tree(temporary.path()), ErrorKind::Io, "Ошибка файлов: "));
+        },
+        "cannot remove");
+    EXPECT_TRUE(is_present(left / "a/file"));
+    EXPECT_TRUE(succeeded(remove_tree(left)));
 }
 
 TEST_F(Files, SpaceIsMeasuredAtTheNearestExistingFolder) {

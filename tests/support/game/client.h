@@ -5,6 +5,7 @@
 #include "sandbox/services/java_vendor.h"
 #include "sandbox/services/loader_repository.h"
 #include "support/files.h"
+#include "support/sandbox.h"
 
 namespace support {
 
@@ -24,7 +25,7 @@ public:
     /// Runs the real installation, and throws if it fails.
     game::profile::Installation install() const;
 
-    sandbox::Sandbox box;
+    support::Sandbox box;
     sandbox::GamePublisher& publisher = box.add<sandbox::GamePublisher>();
     sandbox::LoaderRepository& loader = box.add<sandbox::LoaderRepository>();
     sandbox::JavaVendor& vendor = box.add<sandbox::JavaVendor>();

@@ -3,6 +3,7 @@
 #include "app/launcher.h"
 #include "sandbox/services/modpack.h"
 #include "support/files.h"
+#include "support/sandbox.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -121,7 +122,7 @@ protected:
     static void save_picture(const QImage& picture, const QString& name);
 
     /// Add other services before the first start.
-    sandbox::Sandbox box;
+    support::Sandbox box;
     /// Every start of the launcher asks for the modpack.
     sandbox::Modpack& modpack = box.add<sandbox::Modpack>();
 
