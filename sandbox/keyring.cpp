@@ -11,13 +11,15 @@ namespace fs = std::filesystem;
 constexpr auto cannot_start = "cannot start the keyring; it needs dbus and gnome-keyring";
 
 // The bus can start the accessibility service and nothing else: no prompter, and no wallet of the user's desktop.
+// Nothing it starts is told of the display: told of one, the accessibility registry of this bus now and then never came
+// up, and a program that finds no registry when it first describes itself is never described to a screen reader.
 constexpr const char* supervisor_script = R"sh(
 runtime=$(mktemp -d /tmp/tavrel-keyring-XXXXXX) || exit
 trap 'kill $keyring $bus; wait; rm -rf "$runtime"' EXIT
 trap 'exit' PIPE TERM HUP
 export HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_DATA_HOME="${1:-$runtime}"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus"
-unset GNOME_KEYRING_CONTROL
+unset GNOME_KEYRING_CONTROL DISPLAY WAYLAND_DISPLAY
 mkdir -p "$XDG_DATA_HOME" "$runtime/services"
 cp /usr/share/dbus-1/services/org.a11y.Bus.service "$runtime/services"
 
