@@ -136,7 +136,9 @@ TEST(TempDir, OneThatCannotBeRemovedFailsItsTest) {
             const TempDir temporary;
             left = temporary.path();
             write_file(temporary / "a/file", "");
-            none.emplace(next_descriptor());
+            // Two descriptors: one fewer than a removal takes to go down a level, and as many as the sanitizers take
+            // to check a call through the error's category.
+            none.emplace(next_descriptor() + 2);
             EXPECT_TRUE(failed(remove_tree(temporary.path()), ErrorKind::Io, "Ошибка файлов: "));
         },
         "cannot remove");
