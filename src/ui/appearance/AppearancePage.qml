@@ -16,6 +16,8 @@ Rectangle {
     property bool answered_by_key: false
     // The opener waits for the page's work to end, while the first control holds the keyboard for it.
     property bool opener_waits: false
+    // The list of the files that a batch left out is open.
+    property bool listing: false
 
     // Tabs, the view switch and the filters show the new cards from their top.
     function act_from_top(action: string, value: string) {
@@ -134,10 +136,16 @@ Rectangle {
         }
 
         StatusStrip {
+            id: status_strip
+
             x: 40
             y: page.height - 37
             width: page.width - 376
             height: 30
+            onList_requested: by_key => {
+                page.listing = true;
+                (refused.item as RefusedFiles).start(by_key);
+            }
         }
 
         Item {
@@ -179,6 +187,39 @@ Rectangle {
 
         function onAnswered(by_key: bool) {
             page.answered_by_key = by_key;
+        }
+    }
+
+    Loader {
+        id: refused
+
+        anchors.fill: parent
+        active: page.listing && status_strip.lists
+        source: "RefusedFiles.qml"
+    }
+
+    // A list whose batch has been summed up anew goes with it.
+    Connections {
+        target: status_strip
+
+        function onListsChanged() {
+            if (!status_strip.lists && page.listing) {
+                page.listing = false;
+                page.give_focus(tabs.first);
+            }
+        }
+    }
+
+    // The strip that opened the list gets the keyboard back, as it held it; without a list it is gone.
+    Connections {
+        target: refused.item
+
+        function onClosed(by_key: bool) {
+            page.listing = false;
+            if (by_key)
+                status_strip.opener.forceActiveFocus(Qt.TabFocusReason);
+            else
+                status_strip.opener.focus_quietly();
         }
     }
 }
