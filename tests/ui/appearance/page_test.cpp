@@ -607,6 +607,18 @@ TEST_F(AddonsPage, TheReplaceQuestionClosesOnEscapeAndGivesTheKeyboardBack) {
     resize(1200, 700);
     screenshot("addons_replaced_focus");
 
+    // A question that opens while the window lacks the keyboard, as it may after the panel on a loaded machine, is
+    // about the control that held it.
+    tab_to("Загрузить текстурпак");
+    take_keyboard_away();
+    drop_files("addon_cards", {file("Own.zip", sandbox::make_resource_pack("dropped"))});
+    ASSERT_TRUE(appears(question));
+    take_keyboard_back();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_TRUE(focus_on("Загрузить текстурпак"));
+    EXPECT_TRUE(item("Загрузить текстурпак").property("focus_visible").toBool());
+
     // A dropped file asks on a page where nothing has the keyboard yet.
     click("Главная");
     open_page();
