@@ -198,6 +198,14 @@ TEST_F(AccountForms, ACyrillicNicknameIsToldToChangeItsLetters) {
     ASSERT_TRUE(appears("Разрешены латинские буквы, цифры и _."));
     EXPECT_THAT(heard(), Not(Contains("Введите никнейм: от 3 до 16 символов.")));
     EXPECT_EQ(requests("/v1/register"), 0U);
+    // The card keeps its last row in the window, the message under the nickname notwithstanding.
+    for (const QSize size : {QSize(1000, 600), QSize(1200, 700)}) {
+        resize(size.width(), size.height());
+        const QRectF window_rect(QPointF(), size);
+        EXPECT_TRUE(window_rect.contains(rect_of("auth_panel"))) << size.width();
+        EXPECT_TRUE(window_rect.contains(rect_of("Есть аккаунт?"))) << size.width();
+        EXPECT_TRUE(window_rect.contains(rect_of("Войти"))) << size.width();
+    }
     photograph("register_cyrillic_nickname");
 }
 
