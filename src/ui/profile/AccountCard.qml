@@ -36,6 +36,13 @@ ProfileCard {
         return part.item !== null && (part.item as Item).focus;
     }
 
+    // The ID field shows no caret, so a press anywhere else takes the keyboard from it, and the row shows the ID from
+    // its start again. The copy keys work on it once the player presses in it anew.
+    function pressed_at(point: point) {
+        if (id_input.activeFocus && !id_input.contains(id_input.mapFromItem(null, point)))
+            id_input.focus = false;
+    }
+
     Component.onCompleted: show_editor()
 
     // Escape in the editor answers as its "Отмена" does.
