@@ -335,6 +335,32 @@ TEST_F(ProfilePage, TheNicknameEditorOpenedFromTheKeyboardTakesItAndGivesItBack)
     EXPECT_EQ(accessible_buttons(), ten_buttons);
 }
 
+TEST_F(ProfilePage, TheNicknameEditorOpenedByThePointerTakesTheKeyboardToo) {
+    start_on_page();
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        const std::string at = std::to_string(size.width());
+        click("nickname_button");
+        EXPECT_TRUE(keyboard_on("Новый никнейм")) << at;
+        type("_2");
+        EXPECT_EQ(profile().nickname_editor_text(), "Player_2") << at;
+        screenshot(QString("profile_nickname_pointer_%1").arg(size.width()));
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(disappears("Новый никнейм")) << at;
+        EXPECT_EQ(profile().nickname_editor_text(), "Player") << at;
+        EXPECT_TRUE(keyboard_on("nickname_button")) << at;
+        EXPECT_TRUE(item("nickname_button").property("focus_visible").toBool()) << "Escape is a key, at " << at;
+
+        // Closed by the pointer too, the button has the keyboard without a ring.
+        click("nickname_button");
+        EXPECT_TRUE(keyboard_on("Новый никнейм")) << at;
+        click("Отмена");
+        EXPECT_TRUE(disappears("Новый никнейм")) << at;
+        EXPECT_TRUE(keyboard_on("nickname_button")) << at;
+        EXPECT_FALSE(item("nickname_button").property("focus_visible").toBool()) << at;
+    }
+}
+
 TEST_F(ProfilePage, EscapeAnswersEachQuestionAsItsCancelAndGivesTheKeyboardBack) {
     start_on_page();
 
