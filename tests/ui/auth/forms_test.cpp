@@ -47,6 +47,16 @@ protected:
         return names;
     }
 
+    /// Whether a screen reader finds a button of that name.
+    bool heard_as_button(const QString& name) {
+        bool found = false;
+        aside([&] {
+            AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            found = bus.find_name(bus.own_tree(), name, "push button").has_value();
+        });
+        return found;
+    }
+
     /// What a screen reader says has the keyboard; empty when nothing it knows of has it.
     QString focus_heard() {
         QString name;
@@ -188,6 +198,49 @@ TEST_F(AccountForms, TheLongestFormScrollsInTheSmallestWindowAndWorksByKeyboard)
     press(Qt::Key_Return);
     ASSERT_TRUE(appears("Регистрация"));
     EXPECT_FALSE(item("Зарегистрироваться").isEnabled()) << "the agreement is accepted anew on every visit";
+}
+
+TEST_F(AccountForms, TheRailLeadsBackToTheSignInFormOnlyWhereItIsNotShown) {
+    const QString back = "Вернуться ко входу";
+    start();
+    ASSERT_TRUE(appears("Вход"));
+    // On the sign-in form itself the icon is no control: not told as one, not lit, and passed over by Tab.
+    EXPECT_FALSE(item(back).isEnabled());
+    EXPECT_FALSE(heard_as_button(back));
+    hover(back);
+    EXPECT_FALSE(item(back).property("hovered").toBool());
+    QStringList reached;
+    for (int presses = 0; presses < 12; ++presses) {
+        press(Qt::Key_Tab);
+        reached << focused();
+    }
+    EXPECT_THAT(reached, Contains("Зарегистрироваться"));
+    EXPECT_THAT(reached, Not(Contains(back)));
+    photograph("sign_in_rail");
+
+    const std::pair<const char*, const char*> screens[] = {{"Зарегистрироваться", "Регистрация"},
+                                                           {"Забыли пароль?", "Восстановление доступа"}};
+    for (const auto& [link, title] : screens) {
+        click(link);
+        ASSERT_TRUE(appears(title));
+        EXPECT_TRUE(heard_as_button(back)) << title;
+        click(back);
+        EXPECT_TRUE(appears("Вход")) << title;
+        EXPECT_FALSE(item(back).isEnabled()) << title;
+    }
+
+    // From the code confirmation, by the keyboard, once the request that led there has ended.
+    click("Зарегистрироваться");
+    fill_registration("Newcomer");
+    accept_terms();
+    click("Зарегистрироваться");
+    ASSERT_TRUE(appears("Если регистрация доступна, на указанный адрес отправлен код."));
+    tab_to(back);
+    EXPECT_TRUE(item(back).property("focus_visible").toBool());
+    photograph("confirm_rail");
+    press(Qt::Key_Space);
+    EXPECT_TRUE(appears("Вход"));
+    EXPECT_EQ(auth().auth_screen(), Screen::SignIn);
 }
 
 TEST_F(AccountForms, ACyrillicNicknameIsToldToChangeItsLetters) {
