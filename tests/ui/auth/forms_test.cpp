@@ -428,7 +428,7 @@ TEST_F(AccountForms, ATaskOvertakenByASignOutShowsNothing) {
     box.inject(AccountService::address("/v1/game/identity"), fault::Stall{});
     bool shown = false;
     ASSERT_TRUE(auth().run([&](auth::TaskContext& context) {
-        context.call("GET", "/v1/game/identity", {});
+        std::ignore = context.call("GET", "/v1/game/identity", {});
         return [&] { shown = true; };
     }));
     ASSERT_TRUE(wait_until([&] { return box.stalled() == 1; }));
