@@ -25,8 +25,12 @@ void Controller::act(std::string_view action, const std::string& value) {
 }
 
 void Controller::import(fs::path path) {
-    if (!batch_)
+    if (!batch_) {
         batch_.emplace();
+        // The list of the batch before goes with its sum, which the new one's results will take the place of.
+        state_.refused.clear();
+        state_.brief.clear();
+    }
     ++batch_->files;
     drops_.push_back({std::move(path), host_.shown_game_folder(), view_.tab()});
     pump_imports();
@@ -53,9 +57,10 @@ void Controller::dispatch(std::string_view action, const std::string& value) {
             open_source(*chosen.front());
     } else if (action == "cancel") {
         auto question = close_question();
-        // A dropped file that the player chose not to put in place was neither added nor refused.
+        // The batch's sum names a dropped file that the player kept out, as it names every other one.
         if (question && question->zip && batch_)
-            --batch_->files;
+            batch_->refused.push_back(
+                {question->zip->staged.path.filename().string(), "Замена отменена, прежний файл остался в игре."});
         // Deleting the private copy is no work for the window's thread.
         if (question)
             start_thread([question = std::move(question)]() mutable { question.reset(); });
@@ -68,7 +73,7 @@ void Controller::dispatch(std::string_view action, const std::string& value) {
         request_work(action, value);
     } else if (action == "apply-selection") {
         // The bar that confirmed it has closed, so nothing else would tell the player.
-        state_.status = "Дождитесь завершения текущей операции.";
+        tell("Дождитесь завершения текущей операции.");
     }
 }
 
@@ -105,7 +110,7 @@ void Controller::choose_and_import(std::optional<std::string> entry_id) {
     const Kind kind = view_.tab();
     const auto chosen = host_.choose_file(kind == Kind::Mod ? "Выберите JAR мода NeoForge" : "Выберите ZIP");
     if (!chosen)
-        state_.status = chosen.error().message;
+        tell(chosen.error().message);
     else if (const auto& path = *chosen)
         launch({entry_id ? Request(ImportForEntry{*entry_id, *path}) : Request(ImportZip{*path, kind})});
 }
@@ -113,7 +118,7 @@ void Controller::choose_and_import(std::optional<std::string> entry_id) {
 void Controller::apply_selection(SelectionAction action) {
     const auto items = view_.candidates(action);
     if (!allowed(action, view_.tab(), items)) {
-        state_.status = "Выберите дополнения, подходящие для этого действия.";
+        tell("Выберите дополнения, подходящие для этого действия.");
         return;
     }
     ApplySelection request{.kind = view_.tab(), .action = action};
@@ -146,7 +151,7 @@ void Controller::launch(Job job, Asked asked) {
         if (job.zip)
             put_back(std::move(*job.zip));
         else
-            state_.status = "Дождитесь окончания работы с игровыми файлами.";
+            tell("Дождитесь окончания работы с игровыми файлами.");
         return;
     }
 
@@ -157,7 +162,7 @@ void Controller::launch(Job job, Asked asked) {
                         .generation = selection ? std::optional(view_.generation()) : std::nullopt};
     state_.busy = true;
     if (!ticket.quiet)
-        state_.status = selection ? "Выполняем выбранное действие…" : "Проверяем файлы…";
+        tell(selection ? "Выполняем выбранное действие…" : "Проверяем файлы…");
     start_thread([this, ticket, job = std::move(job)]() mutable {
         const auto report = std::make_shared<Report>(run_job(std::move(job), closing_));
         if (report->cards)
@@ -192,13 +197,13 @@ void Controller::finish(Report report, const Ticket& ticket) {
 
 void Controller::show_outcome(Report report, const Ticket& ticket) {
     if (!report.outcome && ticket.dropped) {
-        refuse_import(*ticket.dropped, report.outcome.error());
+        refuse_import(*ticket.dropped, report.outcome.error().message);
     } else if (!report.outcome) {
-        state_.status = report.outcome.error().message;
+        tell(report.outcome.error().message);
         if (ticket.installs)
             host_.report_failed_install(state_.status);
     } else if (const auto* done = std::get_if<Done>(&*report.outcome)) {
-        state_.status = done->message;
+        tell(done->message);
         if (ticket.dropped && batch_)
             ++batch_->added;
     } else {
@@ -207,7 +212,7 @@ void Controller::show_outcome(Report report, const Ticket& ticket) {
         constexpr std::size_t longest_name = 48;
         state_.confirm_text = fmt::format("В игровом каталоге уже есть «{}». Заменить этот файл?",
                                           base::text::shorten_middle(question_->import.existing_name, longest_name));
-        state_.status.clear();
+        tell({});
     }
 }
 
@@ -230,7 +235,7 @@ void Controller::pump_imports() {
     } else if (batch_ && !state_.imports_waiting) {
         // A file on its own has said what became of it.
         if (batch_->files > 1)
-            state_.status = batch_->summary();
+            sum_up_batch();
         batch_.reset();
     }
     host_.publish_state();
@@ -246,7 +251,7 @@ void Controller::stage_next_drop() {
             if (*zip)
                 queued_.push_back(std::move(**zip));
             else
-                refuse_import(file, zip->error());
+                refuse_import(file, zip->error().message);
             pump_imports();
         });
     });
@@ -286,18 +291,30 @@ void Controller::schedule_pump() {
     });
 }
 
-void Controller::refuse_import(const std::string& file, const game::Error& error) {
-    state_.status = error.message;
-    // Any longer, a name could push its reason out of the two lines of the status.
-    constexpr std::size_t longest_name = 32;
+void Controller::refuse_import(const std::string& file, const std::string& reason) {
+    tell(reason);
     if (batch_)
-        batch_->refused.emplace_back(base::text::shorten_middle(file, longest_name), error.message);
+        batch_->refused.push_back({file, reason});
+}
+
+void Controller::tell(std::string status) {
+    state_.status = std::move(status);
+    state_.refused.clear();
+    state_.brief.clear();
+}
+
+void Controller::sum_up_batch() {
+    state_.status = batch_->summary();
+    state_.refused = batch_->refused;
+    state_.brief = state_.refused.empty() ? std::string() : batch_->brief();
 }
 
 /// The files refused for one reason are named together.
 std::string DropBatch::summary() const {
     if (refused.empty())
         return fmt::format("Добавлено файлов: {}.", added);
+    // Any longer, a name could push its reason out of the two lines of the status.
+    constexpr std::size_t longest_name = 32;
     std::string text = fmt::format("Добавлено {} из {}.", added, files);
     std::vector<std::string_view> reasons;
     for (const auto& [file, reason] : refused) {
@@ -307,11 +324,16 @@ std::string DropBatch::summary() const {
         std::vector<std::string> names;
         for (const auto& [other, why] : refused) {
             if (why == reason)
-                names.push_back(fmt::format("«{}»", other));
+                names.push_back(fmt::format("«{}»", base::text::shorten_middle(other, longest_name)));
         }
         text += fmt::format(" {}: {}", fmt::join(names, ", "), reason);
     }
     return text;
+}
+
+std::string DropBatch::brief() const {
+    return fmt::format("Добавлено {} из {}. Не добавлено файлов: {}. Нажмите, чтобы увидеть причины.", added, files,
+                       refused.size());
 }
 
 } // namespace appearance

@@ -41,6 +41,15 @@ protected:
     ~Host() = default;
 };
 
+/// A dropped file that was not added, and why.
+struct RefusedFile {
+    /// As it was dropped, however long.
+    std::string name;
+    std::string reason;
+
+    bool operator==(const RefusedFile&) const = default;
+};
+
 /// The files dropped since the import queue was last empty. Each result writes over the one before, so once the queue
 /// is empty again the status line sums them up.
 ///
@@ -48,10 +57,13 @@ protected:
 struct DropBatch {
     std::size_t files = 0;
     std::size_t added = 0;
-    /// Each refused file's name and the reason.
-    std::vector<std::pair<std::string, std::string>> refused;
+    /// In the order in which they were refused. A file whose replacement the player declined is among them.
+    std::vector<RefusedFile> refused;
 
+    /// How many were added, and each other file with its reason; long names are shortened in the middle.
     std::string summary() const;
+    /// How many were added and how many were not, for a line too short for the summary.
+    std::string brief() const;
 };
 
 /// The rules of the add-ons page. It turns the page's actions into changes of the view or into jobs, runs one job at a
@@ -70,6 +82,10 @@ public:
         std::string confirm_text;
         /// What the last action came to, or that it is under way.
         std::string status;
+        /// While `status` sums up a batch of dropped files that were not all added: the files left out, each with its
+        /// reason in full, and a shorter sum for a line that cannot hold `status`. Empty otherwise.
+        std::vector<RefusedFile> refused;
+        std::string brief;
 
         /// What the status line says: while imports are held up, that they will follow, and else `status`.
         std::string line() const;
@@ -138,7 +154,10 @@ private:
     void put_back(QueuedZip zip);
     void hold_imports();
     void schedule_pump();
-    void refuse_import(const std::string& file, const game::Error& error);
+    void refuse_import(const std::string& file, const std::string& reason);
+    /// Says what the last action came to, which is no batch's sum.
+    void tell(std::string status);
+    void sum_up_batch();
 
     /// Runs `work` on a thread of its own, which the controller waits for when it is destroyed.
     template <class Work>

@@ -205,8 +205,55 @@ TEST_F(Controlling, AQuestionHoldsTheViewAndTheQueueUntilItIsCancelled) {
     act_and_settle("cancel");
     EXPECT_THAT(files_in(in_game("resourcepacks")),
                 ElementsAre(Pair("a.zip", "kept"), Pair("b.zip", make_resource_pack("b"))));
-    EXPECT_EQ(page().status, "ZIP установлен.") << "the file that the player kept out leaves the other on its own";
+    EXPECT_EQ(page().status, "Добавлено 1 из 2. «a.zip»: Замена отменена, прежний файл остался в игре.");
     EXPECT_TRUE(staged_copies_gone());
+}
+
+TEST_F(Controlling, EveryFileOfABatchIsToldHoweverItsQuestionsWereAnsweredAndWhateverHeldThem) {
+    const std::string long_name =
+        "Очень_длинное_имя_архива_который_не_является_текстурпаком_а_должен_был_стать_шейдером.zip";
+    for (const char* kept : {"a.zip", "b.zip", "c.zip"})
+        write_file(in_game("resourcepacks") / kept, "kept");
+    game_running = true;
+    controller->import(players_file("notes.txt", "Купить алмазы."));
+    drop_pack("a.zip", "a");
+    controller->import(players_file(long_name, make_shader_pack("amber")));
+    drop_pack("b.zip", "b");
+    drop_pack("c.zip", "c");
+    settle();
+    EXPECT_EQ(page().line(), "Файлов в очереди: 4. Добавим их, когда завершится текущая операция.");
+
+    game_running = false;
+    retry();
+    EXPECT_EQ(page().confirm_text, "В игровом каталоге уже есть «a.zip». Заменить этот файл?");
+    act_and_settle("cancel");
+    EXPECT_EQ(page().confirm_text, "В игровом каталоге уже есть «b.zip». Заменить этот файл?");
+    EXPECT_EQ(page().status, "") << "the question is on the bar";
+    // Confirmed while a game operation has begun, so the file waits for it.
+    game_running = true;
+    act("replace");
+    EXPECT_EQ(page().line(), "Файлов в очереди: 2. Добавим их, когда завершится текущая операция.");
+    game_running = false;
+    retry();
+    EXPECT_EQ(page().confirm_text, "В игровом каталоге уже есть «c.zip». Заменить этот файл?");
+    act_and_settle("cancel");
+
+    const std::string not_zip = "На эту вкладку можно перетащить только ZIP-файл.";
+    const std::string kept_out = "Замена отменена, прежний файл остался в игре.";
+    const std::string not_a_pack = "Выберите ZIP ресурспака с pack.mcmeta и assets в корне.";
+    EXPECT_EQ(page().line(), "Добавлено 1 из 5. «notes.txt»: " + not_zip + " «a.zip», «c.zip»: " + kept_out +
+                                 " «Очень_длинное_им…ть_шейдером.zip»: " + not_a_pack);
+    EXPECT_THAT(page().refused, ElementsAre(RefusedFile{"notes.txt", not_zip}, RefusedFile{"a.zip", kept_out},
+                                            RefusedFile{long_name, not_a_pack}, RefusedFile{"c.zip", kept_out}));
+    EXPECT_EQ(page().brief, "Добавлено 1 из 5. Не добавлено файлов: 4. Нажмите, чтобы увидеть причины.");
+    EXPECT_THAT(files_in(in_game("resourcepacks")),
+                ElementsAre(Pair("a.zip", "kept"), Pair("b.zip", make_resource_pack("b")), Pair("c.zip", "kept")));
+    EXPECT_TRUE(staged_copies_gone());
+
+    // The list belongs to that sum alone.
+    act_and_settle("refresh");
+    EXPECT_THAT(page().refused, IsEmpty());
+    EXPECT_EQ(page().brief, "");
 }
 
 TEST_F(Controlling, AChosenFileIsReplacedOnlyInTheFolderThatWasAskedAbout) {

@@ -16,6 +16,13 @@ Rectangle {
     property bool answered_by_key: false
     // The opener waits for the page's work to end, while the first control holds the keyboard for it.
     property bool opener_waits: false
+    // The list of the files that a batch left out is open.
+    property bool listing: false
+    // The control of the page that last had the keyboard while the window had it. A panel or another program in front
+    // takes the keyboard from the window for a while, as work that disables the control takes it from the control,
+    // and a question that opens meanwhile is still about that control.
+    property Item keyboard_was_on: null
+    readonly property Item focused_item: Window.activeFocusItem
 
     // Tabs, the view switch and the filters show the new cards from their top.
     function act_from_top(action: string, value: string) {
@@ -29,6 +36,14 @@ Rectangle {
         while (above && above !== controls)
             above = above.parent;
         return above !== null;
+    }
+
+    function within(item: Item, ancestor: Item): bool {
+        for (let step = item; step !== null; step = step.parent) {
+            if (step === ancestor)
+                return true;
+        }
+        return false;
     }
 
     function can_focus(item: Item): bool {
@@ -65,11 +80,22 @@ Rectangle {
     radius: 14
     color: Theme.panel
 
+    // Only while the window has the keyboard does it tell where the player has put it.
+    onFocused_itemChanged: {
+        if (!Window.active || focused_item === null)
+            return;
+        if (holds(focused_item))
+            keyboard_was_on = focused_item;
+        else if (!within(focused_item, page))
+            keyboard_was_on = null;
+    }
+
     // In this order, so that the bar takes the keyboard only after the controls under it have let it go.
     onAskingChanged: {
         if (asking) {
             const removing = Appearance.appearance_confirm_text === "";
-            opener = holds(Window.activeFocusItem) ? Window.activeFocusItem : removing ? actions.remove_button : null;
+            const focused = holds(Window.activeFocusItem) ? Window.activeFocusItem : keyboard_was_on;
+            opener = focused !== null ? focused : removing ? actions.remove_button : null;
             answered_by_key = false;
             opener_waits = false;
         }
@@ -134,10 +160,16 @@ Rectangle {
         }
 
         StatusStrip {
+            id: status_strip
+
             x: 40
             y: page.height - 37
             width: page.width - 376
             height: 30
+            onList_requested: by_key => {
+                page.listing = true;
+                (refused.item as RefusedFiles).start(by_key);
+            }
         }
 
         Item {
@@ -179,6 +211,39 @@ Rectangle {
 
         function onAnswered(by_key: bool) {
             page.answered_by_key = by_key;
+        }
+    }
+
+    Loader {
+        id: refused
+
+        anchors.fill: parent
+        active: page.listing && status_strip.lists
+        source: "RefusedFiles.qml"
+    }
+
+    // A list whose batch has been summed up anew goes with it.
+    Connections {
+        target: status_strip
+
+        function onListsChanged() {
+            if (!status_strip.lists && page.listing) {
+                page.listing = false;
+                page.give_focus(tabs.first);
+            }
+        }
+    }
+
+    // The strip that opened the list gets the keyboard back, as it held it; without a list it is gone.
+    Connections {
+        target: refused.item
+
+        function onClosed(by_key: bool) {
+            page.listing = false;
+            if (by_key)
+                status_strip.opener.forceActiveFocus(Qt.TabFocusReason);
+            else
+                status_strip.opener.focus_quietly();
         }
     }
 }

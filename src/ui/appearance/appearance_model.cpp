@@ -147,6 +147,11 @@ void AppearanceModel::publish_state() {
     set_appearance_imports_waiting(state.imports_waiting);
     set_appearance_confirm_text(to_qt(state.confirm_text));
     set_appearance_status(to_qt(state.line()));
+    set_appearance_status_brief(to_qt(state.brief));
+    QVariantList refused;
+    for (const auto& [name, reason] : state.refused)
+        refused.push_back(QVariantMap{{"name", to_qt(name)}, {"reason", to_qt(reason)}});
+    set_appearance_refused(std::move(refused));
 }
 
 } // namespace ui

@@ -5,6 +5,8 @@
 #include "ui/appearance/card_pictures.h"
 #include "ui/core/view_model.h"
 
+#include <QVariant>
+
 namespace ui {
 
 class GameModel;
@@ -48,6 +50,10 @@ class AppearanceModel : public ui::ViewModel, private appearance::Host {
     MODEL_WRITABLE_PROPERTY(QString, appearance_search, {})
 
     MODEL_PROPERTY(QString, appearance_status, {})
+    /// While the status sums up a batch of dropped files that were not all added: a shorter sum for a line that
+    /// cannot hold it, and the files left out, each a map of its whole `name` and its `reason`. Empty otherwise.
+    MODEL_PROPERTY(QString, appearance_status_brief, {})
+    MODEL_PROPERTY(QVariantList, appearance_refused, {})
     /// Add-on work is running.
     MODEL_PROPERTY(bool, appearance_busy, false)
     /// Nothing can be changed just now: add-on work is running, or the game folder is in use.

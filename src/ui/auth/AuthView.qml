@@ -5,8 +5,12 @@ import Tavrel
 Item {
     id: view
 
-    readonly property int margin: 16
+    // A short window leaves less room above and below the panel, so that the longest form keeps its last row in sight
+    // with a message in it; a form that grows taller still scrolls.
+    readonly property bool compact: height < 700
+    readonly property int margin: compact ? 8 : 16
     readonly property int padding: 24
+    readonly property int vertical_padding: compact ? 16 : 24
 
     ScrollArea {
         objectName: "auth_scroll"
@@ -30,9 +34,10 @@ Item {
         Card {
             id: panel
 
-            y: name.y + name.height + 12
+            objectName: "auth_panel"
+            y: name.y + name.height + (view.compact ? 8 : 12)
             width: screen.width + 2 * view.padding
-            height: screen.height + 2 * view.padding
+            height: screen.height + 2 * view.vertical_padding
             radius: 20
             color: Theme.panel
 
@@ -41,7 +46,7 @@ Item {
 
                 objectName: "auth_form"
                 x: view.padding
-                y: view.padding
+                y: view.vertical_padding
                 // Every visit gets a fresh form.
                 source: {
                     switch (Auth.auth_screen) {

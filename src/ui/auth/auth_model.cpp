@@ -47,6 +47,9 @@ AuthModel::AuthModel(ShellModel& shell, std::string_view service_base)
     resend_timer_.setInterval(1s);
     connect(&resend_timer_, &QTimer::timeout, this, &AuthModel::count_down);
     connect(this, &AuthModel::auth_screen_changed, this, [this] { shell_.set_signed_in(signed_in_view()); });
+    connect(this, &AuthModel::auth_screen_changed, this, &AuthModel::offer_return);
+    connect(&shell_, &ShellModel::settings_over_auth_changed, this, &AuthModel::offer_return);
+    offer_return();
 
     shell_.set_account_service_available(account_.available());
     if (account_.available()) {
@@ -120,6 +123,17 @@ void AuthModel::auth_show_screen(Screen screen) {
         shell_.set_current_page(ShellModel::Page::Profile);
         shell_.focus_page();
     }
+}
+
+void AuthModel::auth_return_to_sign_in() {
+    if (shell_.settings_over_auth())
+        shell_.set_settings_over_auth(false);
+    else if (auth_screen_ != Screen::SignIn)
+        auth_show_screen(Screen::SignIn);
+}
+
+void AuthModel::offer_return() {
+    set_auth_return_offered(shell_.settings_over_auth() || auth_screen_ != Screen::SignIn);
 }
 
 bool AuthModel::validate_auth_fields() {

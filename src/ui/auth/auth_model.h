@@ -63,6 +63,9 @@ public:
     MODEL_PROPERTY(int, auth_resend_seconds, 0)
     /// The recovery forms change the password of the session that is still signed in, and lead back to it.
     MODEL_PROPERTY(bool, auth_changing_password, false)
+    /// Whether the way back to the sign-in form leads anywhere while nobody is signed in: out of the settings shown
+    /// over the account screens, or from any of these screens but the sign-in form itself.
+    MODEL_PROPERTY(bool, auth_return_offered, false)
 
     /// The inputs, shared by all forms that have them.
     MODEL_WRITABLE_PROPERTY(QString, auth_nickname, {})
@@ -97,6 +100,9 @@ public:
     Q_INVOKABLE void auth_retry_check();
     /// The sign-in form stands for the main view while the password of a live session is being changed.
     Q_INVOKABLE void auth_show_screen(ui::AuthModel::Screen screen);
+    /// Takes the way back that `auth_return_offered` tells of: closes the settings, or else shows the sign-in form,
+    /// which waits for a running request as the forms' own links do.
+    Q_INVOKABLE void auth_return_to_sign_in();
 
     // The signed-in account
 
@@ -149,6 +155,7 @@ private:
     void show_notice(const QString& text, Notice kind);
     void count_down();
     void enter(Screen screen);
+    void offer_return();
 
     void deliver(auth::Auth::Serial serial, const auth::Reply& reply);
     void apply(const auth::reply::SignedIn& reply);

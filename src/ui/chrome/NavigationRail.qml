@@ -67,15 +67,23 @@ Item {
     }
 
     RailButton {
+        // Signed out on the sign-in form itself there is nothing to go back to: the icon keeps its place, but is no
+        // control there. A request that runs holds it, as it holds the forms' own links.
+        readonly property bool acts: Shell.signed_in || Auth.auth_return_offered
+
         y: parent.height - 60
         label: Shell.signed_in ? "Профиль" : "Вернуться ко входу"
         icon: "person"
         page: Shell.Page.Profile
+        enabled: acts && (Shell.signed_in || Shell.settings_over_auth || !Auth.auth_busy)
+        disabled_color: "transparent"
         onClicked: {
             if (Shell.signed_in)
                 Shell.open_profile();
             else
-                Shell.settings_over_auth = false;
+                Auth.auth_return_to_sign_in();
         }
+
+        Accessible.ignored: !acts
     }
 }

@@ -5,8 +5,12 @@ import Tavrel
 ProfileCard {
     id: card
 
-    // The nickname button opens the editor and then asks to confirm. Opened from the keyboard, the editor takes it,
-    // since the button turns into a disabled "Далее" that cannot keep it.
+    // Whether the editor was last closed by a click, which gives the keyboard back to the button without a ring.
+    property bool closed_by_pointer: false
+
+    // The nickname button opens the editor and then asks to confirm. Opened from the keyboard or by the pointer, the
+    // editor takes the keyboard, to be typed into and closed with Escape at once; the button turns into a disabled
+    // "Далее" that could not keep it anyway.
     function press_nickname_button() {
         if (Profile.nickname_editor_open) {
             // The question gives the keyboard back to the button, so a click hands it over first, without a ring.
@@ -15,9 +19,8 @@ ProfileCard {
             Profile.submit_nickname_editor();
             return;
         }
-        const from_keyboard = nickname_button.activeFocus;
         Profile.open_nickname_editor();
-        if (from_keyboard && field.item)
+        if (field.item)
             (field.item as Item).forceActiveFocus();
     }
 
@@ -25,8 +28,13 @@ ProfileCard {
     // made and dropped here rather than by bindings, to hand the keyboard back before they go.
     function show_editor() {
         const open = Profile.nickname_editor_open;
-        if (!open && (holds_focus(field) || holds_focus(cancel_link)))
-            nickname_button.focus = true;
+        if (!open && (holds_focus(field) || holds_focus(cancel_link))) {
+            if (closed_by_pointer)
+                nickname_button.focus_quietly();
+            else
+                nickname_button.focus = true;
+        }
+        closed_by_pointer = false;
         field.active = open;
         cancel_link.active = open;
     }
@@ -34,6 +42,13 @@ ProfileCard {
     // The focus within the page, which a dialog over it may hold for now.
     function holds_focus(part: Loader): bool {
         return part.item !== null && (part.item as Item).focus;
+    }
+
+    // The ID field shows no caret, so a press anywhere else takes the keyboard from it, and the row shows the ID from
+    // its start again. The copy keys work on it once the player presses in it anew.
+    function pressed_at(point: point) {
+        if (id_input.activeFocus && !id_input.contains(id_input.mapFromItem(null, point)))
+            id_input.focus = false;
     }
 
     Component.onCompleted: show_editor()
@@ -128,7 +143,15 @@ ProfileCard {
             enabled: !Profile.busy
             text: "Отмена"
             color: Theme.muted
-            onClicked: Profile.cancel_nickname_editor()
+        }
+    }
+
+    Connections {
+        target: cancel_link.item
+
+        function onClicked() {
+            card.closed_by_pointer = !(cancel_link.item as TextLink).focus_visible;
+            Profile.cancel_nickname_editor();
         }
     }
 

@@ -125,10 +125,19 @@ Rectangle {
                 x: preview.x + preview.width + 24
                 width: scroll.width - 8 - x
 
-                AccountCard { width: parent.width; height: 184 }
+                AccountCard { id: account; width: parent.width; height: 184 }
                 SkinUploadCard { y: 201; width: parent.width; height: 163 }
                 AccountActionsCard { y: 384; width: parent.width; height: 96 }
             }
+        }
+    }
+
+    // Sees every press on the page, and leaves it to whatever lies under it.
+    MouseArea {
+        anchors.fill: parent
+        onPressed: mouse => {
+            mouse.accepted = false;
+            account.pressed_at(mapToItem(null, mouse.x, mouse.y));
         }
     }
 

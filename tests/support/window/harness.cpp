@@ -383,6 +383,24 @@ void WindowTest::cancel_drag() {
     QCoreApplication::sendEvent(&window(), &leave);
 }
 
+void WindowTest::take_keyboard_away() {
+    if (!elsewhere_) {
+        elsewhere_ = std::make_unique<QWindow>();
+        elsewhere_->setGeometry(0, 0, 80, 60);
+    }
+    elsewhere_->show();
+    elsewhere_->requestActivate();
+    require(testing::AssertionResult(wait_until([&] { return elsewhere_->isActive() && !window().isActive(); }))
+            << "the launcher keeps the keyboard");
+}
+
+void WindowTest::take_keyboard_back() {
+    if (elsewhere_)
+        elsewhere_->hide();
+    window().requestActivate();
+    require(testing::AssertionResult(wait_until([&] { return window().isActive(); })) << "the window has no focus");
+}
+
 void WindowTest::answer_panel(std::optional<fs::path> path) {
     auto* watch = new QTimer(&window());
     watch->callOnTimeout([this, watch, path = std::move(path)] {

@@ -111,6 +111,10 @@ protected:
 
     /// Makes the next file or folder panel answer with `path`, or be cancelled. Call it before opening the panel.
     void answer_panel(std::optional<fs::path> path);
+    /// Hands the keyboard to a window of another program, as the system does while that program is in front, and
+    /// back to the launcher's.
+    void take_keyboard_away();
+    void take_keyboard_back();
     /// The title of the panel answered last.
     QString panel_title() const { return panel_title_; }
     /// What that panel showed just before it was answered, once it listed its folder: the texts of its buttons,
@@ -133,6 +137,7 @@ private:
     std::unique_ptr<Browser> browser_;
     std::unique_ptr<app::Launcher> launcher_;
     std::unique_ptr<QMimeData> dragged_;
+    std::unique_ptr<QWindow> elsewhere_;
     QString panel_title_;
     QStringList panel_texts_;
     QImage panel_picture_;

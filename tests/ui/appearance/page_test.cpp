@@ -419,6 +419,89 @@ TEST_F(AddonsPage, AFileOfAnotherTypeIsNamedInTheBatchsResultAlsoWhileAGameOpera
     screenshot("addons_batch_other_type_small");
 }
 
+TEST_F(AddonsPage, FilesKeptOutByTheQuestionsAreNamedWithTheRestAndEveryReasonCanBeReadInFull) {
+    const QString not_zip = "На эту вкладку можно перетащить только ZIP-файл.";
+    const QString kept_out = "Замена отменена, прежний файл остался в игре.";
+    const QString result =
+        "Добавлено 0 из 3. «notes.txt»: " + not_zip + " «Alpha_pack.zip», «Beta_pack.zip»: " + kept_out;
+    for (const char* kept : {"Alpha_pack.zip", "Beta_pack.zip"})
+        support::write_file(game_dir() / "resourcepacks" / kept, sandbox::make_resource_pack("kept"));
+    resize(1000, 600);
+    drop_files("addon_cards",
+               {file("Alpha_pack.zip", sandbox::make_resource_pack("alpha")),
+                file("Beta_pack.zip", sandbox::make_resource_pack("beta")), file("notes.txt", "Купить алмазы.")});
+    ASSERT_TRUE(appears("В игровом каталоге уже есть «Alpha_pack.zip». Заменить этот файл?"));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(appears("В игровом каталоге уже есть «Beta_pack.zip». Заменить этот файл?"));
+    click("Отмена");
+    EXPECT_TRUE(says(result));
+    EXPECT_EQ(heard_at({result}).front(), rect_of("appearance_status").toRect()) << "a screen reader hears it whole";
+    EXPECT_TRUE(drawn_inside("appearance_status"));
+    screenshot("addons_batch_kept_out_small");
+
+    // Eight names too long for any line: the line says how many, and a click lists them.
+    const QString not_a_pack = "Выберите ZIP ресурспака с pack.mcmeta и assets в корне.";
+    std::vector<fs::path> drops{file("Gamma_pack.zip", sandbox::make_resource_pack("gamma"))};
+    QStringList names;
+    for (int index = 1; index <= 8; ++index) {
+        names << QString("Очень_длинное_имя_шейдера_номер_%1_который_перетащили_не_на_ту_вкладку.zip").arg(index);
+        drops.push_back(file(names.back().toStdString(), sandbox::make_shader_pack("amber")));
+    }
+    drop_files("addon_cards", drops);
+    EXPECT_TRUE(says(model().appearance_status()) && model().appearance_status().startsWith("Добавлено 1 из 9. «"));
+    EXPECT_EQ(item("appearance_status").property("text"),
+              "Добавлено 1 из 9. Не добавлено файлов: 8. Нажмите, чтобы увидеть причины.");
+    EXPECT_EQ(heard_at({model().appearance_status()}).front(), rect_of("appearance_status").toRect());
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        EXPECT_TRUE(drawn_inside("appearance_status")) << size.width();
+        hover("Показать причины");
+        EXPECT_TRUE(appears("Показать каждый файл и причину"));
+        screenshot(QString("addons_batch_brief_%1").arg(size.width()));
+
+        click("Показать причины");
+        ASSERT_TRUE(appears("Эти файлы не добавлены"));
+        EXPECT_TRUE(focus_on("Закрыть")) << "a list opened by the pointer has the keyboard too";
+        EXPECT_FALSE(item("refused_close").property("focus_visible").toBool());
+        screenshot(QString("addons_refused_list_%1").arg(size.width()));
+        const QRect shown = rect_of("refused_files").toRect();
+        EXPECT_TRUE(rect_of("appearance_page").toRect().contains(rect_of("Эти файлы не добавлены").toRect()));
+        for (const QString& name : names) {
+            hover(name);
+            EXPECT_TRUE(shown.contains(rect_of(name).toRect())) << name.toStdString() << " at " << size.width();
+            EXPECT_TRUE(drawn_inside(name)) << name.toStdString();
+        }
+        // The last reason too, as the keys scroll to it.
+        press(Qt::Key_End);
+        const QQuickItem& list = item("refused_files");
+        EXPECT_TRUE(wait_until([&] {
+            return list.property("contentY").toDouble() + list.height() >= list.property("contentHeight").toDouble();
+        }));
+        EXPECT_GT(list.property("contentY").toDouble(), 0);
+        EXPECT_TRUE(drawn_inside(not_a_pack));
+        screenshot(QString("addons_refused_list_end_%1").arg(size.width()));
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(disappears("Эти файлы не добавлены"));
+        EXPECT_TRUE(focus_on("Показать причины"));
+        EXPECT_TRUE(item("Показать причины").property("focus_visible").toBool()) << "Escape is a key";
+    }
+
+    // By keyboard alone.
+    press(Qt::Key_Space);
+    ASSERT_TRUE(appears("Эти файлы не добавлены"));
+    EXPECT_TRUE(focus_on("Закрыть"));
+    EXPECT_TRUE(item("refused_close").property("focus_visible").toBool());
+    press(Qt::Key_Return);
+    EXPECT_TRUE(disappears("Эти файлы не добавлены"));
+    EXPECT_TRUE(focus_on("Показать причины"));
+
+    // The next action's result has no list.
+    click("Замшелый камень");
+    click("Установить");
+    EXPECT_TRUE(says("Установлено дополнений: 1."));
+    EXPECT_FALSE(find("Показать причины"));
+}
+
 TEST_F(AddonsPage, TheQuestionAboutALongFileNameStaysInsideItsBarAtBothSizes) {
     const std::string name = "Тёплые_фонари_и_замшелый_камень_для_долгих_вечеров_на_сервере_Tavrelholm_v2.1.zip";
     support::write_file(game_dir() / "resourcepacks" / name, sandbox::make_resource_pack("kept"));
@@ -523,6 +606,18 @@ TEST_F(AddonsPage, TheReplaceQuestionClosesOnEscapeAndGivesTheKeyboardBack) {
     EXPECT_TRUE(focus_on("Загрузить текстурпак"));
     resize(1200, 700);
     screenshot("addons_replaced_focus");
+
+    // A question that opens while the window lacks the keyboard, as it may after the panel on a loaded machine, is
+    // about the control that held it.
+    tab_to("Загрузить текстурпак");
+    take_keyboard_away();
+    drop_files("addon_cards", {file("Own.zip", sandbox::make_resource_pack("dropped"))});
+    ASSERT_TRUE(appears(question));
+    take_keyboard_back();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_TRUE(focus_on("Загрузить текстурпак"));
+    EXPECT_TRUE(item("Загрузить текстурпак").property("focus_visible").toBool());
 
     // A dropped file asks on a page where nothing has the keyboard yet.
     click("Главная");

@@ -47,6 +47,16 @@ protected:
         return names;
     }
 
+    /// Whether a screen reader finds a button of that name.
+    bool heard_as_button(const QString& name) {
+        bool found = false;
+        aside([&] {
+            AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            found = bus.find_name(bus.own_tree(), name, "push button").has_value();
+        });
+        return found;
+    }
+
     /// What a screen reader says has the keyboard; empty when nothing it knows of has it.
     QString focus_heard() {
         QString name;
@@ -190,6 +200,49 @@ TEST_F(AccountForms, TheLongestFormScrollsInTheSmallestWindowAndWorksByKeyboard)
     EXPECT_FALSE(item("Зарегистрироваться").isEnabled()) << "the agreement is accepted anew on every visit";
 }
 
+TEST_F(AccountForms, TheRailLeadsBackToTheSignInFormOnlyWhereItIsNotShown) {
+    const QString back = "Вернуться ко входу";
+    start();
+    ASSERT_TRUE(appears("Вход"));
+    // On the sign-in form itself the icon is no control: not told as one, not lit, and passed over by Tab.
+    EXPECT_FALSE(item(back).isEnabled());
+    EXPECT_FALSE(heard_as_button(back));
+    hover(back);
+    EXPECT_FALSE(item(back).property("hovered").toBool());
+    QStringList reached;
+    for (int presses = 0; presses < 12; ++presses) {
+        press(Qt::Key_Tab);
+        reached << focused();
+    }
+    EXPECT_THAT(reached, Contains("Зарегистрироваться"));
+    EXPECT_THAT(reached, Not(Contains(back)));
+    photograph("sign_in_rail");
+
+    const std::pair<const char*, const char*> screens[] = {{"Зарегистрироваться", "Регистрация"},
+                                                           {"Забыли пароль?", "Восстановление доступа"}};
+    for (const auto& [link, title] : screens) {
+        click(link);
+        ASSERT_TRUE(appears(title));
+        EXPECT_TRUE(heard_as_button(back)) << title;
+        click(back);
+        EXPECT_TRUE(appears("Вход")) << title;
+        EXPECT_FALSE(item(back).isEnabled()) << title;
+    }
+
+    // From the code confirmation, by the keyboard, once the request that led there has ended.
+    click("Зарегистрироваться");
+    fill_registration("Newcomer");
+    accept_terms();
+    click("Зарегистрироваться");
+    ASSERT_TRUE(appears("Если регистрация доступна, на указанный адрес отправлен код."));
+    tab_to(back);
+    EXPECT_TRUE(item(back).property("focus_visible").toBool());
+    photograph("confirm_rail");
+    press(Qt::Key_Space);
+    EXPECT_TRUE(appears("Вход"));
+    EXPECT_EQ(auth().auth_screen(), Screen::SignIn);
+}
+
 TEST_F(AccountForms, ACyrillicNicknameIsToldToChangeItsLetters) {
     open_registration();
     fill_registration("Вечерний_Игрок");
@@ -198,6 +251,14 @@ TEST_F(AccountForms, ACyrillicNicknameIsToldToChangeItsLetters) {
     ASSERT_TRUE(appears("Разрешены латинские буквы, цифры и _."));
     EXPECT_THAT(heard(), Not(Contains("Введите никнейм: от 3 до 16 символов.")));
     EXPECT_EQ(requests("/v1/register"), 0U);
+    // The card keeps its last row in the window, the message under the nickname notwithstanding.
+    for (const QSize size : {QSize(1000, 600), QSize(1200, 700)}) {
+        resize(size.width(), size.height());
+        const QRectF window_rect(QPointF(), size);
+        EXPECT_TRUE(window_rect.contains(rect_of("auth_panel"))) << size.width();
+        EXPECT_TRUE(window_rect.contains(rect_of("Есть аккаунт?"))) << size.width();
+        EXPECT_TRUE(window_rect.contains(rect_of("Войти"))) << size.width();
+    }
     photograph("register_cyrillic_nickname");
 }
 
@@ -367,7 +428,7 @@ TEST_F(AccountForms, ATaskOvertakenByASignOutShowsNothing) {
     box.inject(AccountService::address("/v1/game/identity"), fault::Stall{});
     bool shown = false;
     ASSERT_TRUE(auth().run([&](auth::TaskContext& context) {
-        context.call("GET", "/v1/game/identity", {});
+        std::ignore = context.call("GET", "/v1/game/identity", {});
         return [&] { shown = true; };
     }));
     ASSERT_TRUE(wait_until([&] { return box.stalled() == 1; }));

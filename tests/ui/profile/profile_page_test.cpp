@@ -335,6 +335,32 @@ TEST_F(ProfilePage, TheNicknameEditorOpenedFromTheKeyboardTakesItAndGivesItBack)
     EXPECT_EQ(accessible_buttons(), ten_buttons);
 }
 
+TEST_F(ProfilePage, TheNicknameEditorOpenedByThePointerTakesTheKeyboardToo) {
+    start_on_page();
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        const std::string at = std::to_string(size.width());
+        click("nickname_button");
+        EXPECT_TRUE(keyboard_on("Новый никнейм")) << at;
+        type("_2");
+        EXPECT_EQ(profile().nickname_editor_text(), "Player_2") << at;
+        screenshot(QString("profile_nickname_pointer_%1").arg(size.width()));
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(disappears("Новый никнейм")) << at;
+        EXPECT_EQ(profile().nickname_editor_text(), "Player") << at;
+        EXPECT_TRUE(keyboard_on("nickname_button")) << at;
+        EXPECT_TRUE(item("nickname_button").property("focus_visible").toBool()) << "Escape is a key, at " << at;
+
+        // Closed by the pointer too, the button has the keyboard without a ring.
+        click("nickname_button");
+        EXPECT_TRUE(keyboard_on("Новый никнейм")) << at;
+        click("Отмена");
+        EXPECT_TRUE(disappears("Новый никнейм")) << at;
+        EXPECT_TRUE(keyboard_on("nickname_button")) << at;
+        EXPECT_FALSE(item("nickname_button").property("focus_visible").toBool()) << at;
+    }
+}
+
 TEST_F(ProfilePage, EscapeAnswersEachQuestionAsItsCancelAndGivesTheKeyboardBack) {
     start_on_page();
 
@@ -476,6 +502,35 @@ TEST_F(ProfilePage, TheIdCanBeCopiedButNeverChanged) {
     field->setText(QAccessible::Value, "forged");
     EXPECT_EQ(item(id_field).property("text").toString(), id);
     EXPECT_TRUE(field->state().readOnly);
+}
+
+TEST_F(ProfilePage, TheIdShowsItsStartOnceAPressElsewhereHasTakenTheKeyboardFromIt) {
+    start_on_page();
+    const QString id = QString::fromStdString(accounts.account().id);
+    const auto shows_start = [&] {
+        QQuickItem& field = item(id_field);
+        QRectF first;
+        QMetaObject::invokeMethod(&field, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, 0));
+        // The input draws nothing without the keyboard, and the row shows the ID in its place.
+        return first.x() == 0 && find(id) != nullptr;
+    };
+    const std::pair<const char*, std::function<void()>> elsewhere[] = {
+        {"the page", [&] { click_at(rect_of("profile_page").topLeft().toPoint() + QPoint(400, 40)); }},
+        {"a button", [&] { click("Slim"); }},
+    };
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        for (const auto& [place, press_there] : elsewhere) {
+            const std::string at = std::string(place) + " at " + std::to_string(size.width());
+            click(id_field);
+            press(Qt::Key_End);
+            ASSERT_EQ(focused(), id_field);
+            press_there();
+            EXPECT_NE(focused(), id_field) << at;
+            EXPECT_TRUE(shows_start()) << at;
+            screenshot(QString("profile_id_left_%1").arg(size.width()));
+        }
+    }
 }
 
 TEST_F(ProfilePage, ClosingAsksFirstWhileSomethingIsUnsaved) {
