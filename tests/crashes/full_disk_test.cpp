@@ -487,6 +487,7 @@ class HeldAtWrite {
 public:
     HeldAtWrite(std::vector<std::string> command, const fs::path& file) {
         std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
         for (auto& word : command)
             argv.push_back(word.data());
         argv.push_back(nullptr);

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
         return 1;
     std::filesystem::rename(folder / "here", folder / "there");
     worker.join();
-    while (argc == 3)
-        ::pause();
+    if (argc == 3)
+        for (;;)
+            ::pause();
     return 0;
 }

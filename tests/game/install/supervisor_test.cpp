@@ -109,7 +109,7 @@ TEST_F(SupervisorTest, AJavaChildThatFailsOnAFullDiskIsToldAsAFullDiskWhateverTh
     for (const auto& [variables, words] : cases) {
         const std::string named = use_locale(variables);
         fs::remove(log);
-        EXPECT_TRUE(failed(run_logged(patching, cancel, [](std::string) {}), ErrorKind::NoSpace,
+        EXPECT_TRUE(failed(run_logged(patching, cancel, [](const std::string&) {}), ErrorKind::NoSpace,
                            "Ошибка файлов: No space left on device. Подробности: " + log.string()))
             << named;
         EXPECT_THAT(read_file(log), HasSubstr(fmt::format("java.io.IOException: {}\n", words))) << named;
@@ -143,7 +143,7 @@ TEST_F(SupervisorTest, JavaReadsAClassPathInRussianWhateverTheLocale) {
         fs::remove(log);
         ASSERT_TRUE(succeeded(run_logged(
             {TAVREL_SYSTEM_JAVA, {"-cp", classes, "-XshowSettings:properties", "-version"}, folder.path(), log, 1h},
-            cancel, [](std::string) {})));
+            cancel, [](const std::string&) {})));
         EXPECT_THAT(read_file(log), AllOf(HasSubstr("java.class.path = " + classes.string() + "\n"),
                                           HasSubstr("sun.jnu.encoding = UTF-8\n")))
             << named;
