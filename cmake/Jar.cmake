@@ -11,6 +11,7 @@ function(tavrel_jar jar)
     set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/BuildJar.cmake)
     add_custom_command(OUTPUT ${jar}
         COMMAND ${CMAKE_COMMAND} -DJAVAC=${Java_JAVAC_EXECUTABLE} -DJAR=${Java_JAR_EXECUTABLE} -DOUTPUT=${jar}
+            -DWARNINGS_AS_ERRORS=${TAVREL_WARNINGS_AS_ERRORS}
             "-DSOURCES=${arg_SOURCES}" -DRESOURCES=${arg_RESOURCES} -DCLASSPATH=${arg_CLASSPATH}
             "-DRELOCATE=${arg_RELOCATE}" -P ${script}
         DEPENDS ${script} ${arg_SOURCES} ${resources} ${arg_CLASSPATH}

@@ -1,6 +1,7 @@
 #include "base/json_record.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 

@@ -14,4 +14,9 @@ namespace platform {
 /// always takes file names as UTF-8, whatever the locale, and there the environment stays as the player has it.
 void decode_file_names_as_utf8(Environment& environment);
 
+/// The words for the system's error `error` that a child with `environment` prints once it takes its locale from it,
+/// as Java does: in the language of its messages and the character set of its character type, which may be another
+/// than the launcher's own, and in English when a variable names a locale that the system lacks.
+std::string child_error_text(const Environment& environment, int error);
+
 } // namespace platform

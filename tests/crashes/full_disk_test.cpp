@@ -352,12 +352,7 @@ protected:
         }
         auto child = start(client, steps(GetParam().road));
         const auto untraced = letting_go();
-        const auto deadline = std::chrono::steady_clock::now() + reaching_the_point;
-        while (!reached()) {
-            ASSERT_FALSE(child.try_wait().value()) << "The road ended before the disk filled:\n" << read_file(log());
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The point was never reached.";
-            std::this_thread::sleep_for(100us);
-        }
+        ASSERT_TRUE(reach(reached, point, child));
         if (!at_outset) {
             child.kill(SIGSTOP);
             align_diagnostics(client);
@@ -486,23 +481,33 @@ INSTANTIATE_TEST_SUITE_P(Roads, FullDisk, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 /// A process that ptrace holds at the start of its first write into a file, as a debugger would: it has done all
-/// that comes before that write, and does nothing more until it is let go.
+/// that comes before that write, and does nothing more until it is let go. A process that takes too long to get
+/// there, or to end, is killed.
 class HeldAtWrite {
 public:
     HeldAtWrite(std::vector<std::string> command, const fs::path& file) {
         std::vector<char*> argv;
+        argv.reserve(command.size() + 1);
         for (auto& word : command)
             argv.push_back(word.data());
         argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::setpgid(0, 0);
             // What it says of the record it cannot write is of no interest here.
             ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
             ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
             ::execv(argv.front(), argv.data());
             ::_exit(127);
         }
-        if (pid_ < 0 || !stopped() || WSTOPSIG(status_) != SIGTRAP)
+        if (pid_ < 0)
+            throw std::runtime_error(fmt::format("cannot start {}: {}", command.front(), std::strerror(errno)));
+        // Made a group of its own on both sides, so that the deadline can kill it from the start.
+        ::setpgid(pid_, pid_);
+        deadline_.emplace(pid_);
+        const auto watched = deadline_->watching(fmt::format("{} to write into {}", command.front(), file.string()),
+                                                 Deadline::Clock::now() + reaching_the_point);
+        if (!stopped() || WSTOPSIG(status_) != SIGTRAP)
             throw std::runtime_error(fmt::format("cannot start {} under ptrace", command.front()));
         ::ptrace(PTRACE_SETOPTIONS, pid_, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
         const std::string target = fs::canonical(file);
@@ -528,8 +533,12 @@ public:
     /// False when the process ended before it wrote into the file.
     bool held() const { return held_; }
 
+    /// What was waited for in vain when the process was killed.
+    std::optional<std::string> missed() const { return deadline_->missed(); }
+
     /// Lets it go on to its end, and gives its exit status.
     int release() {
+        const auto watched = deadline_->watching("the held process to end", Deadline::Clock::now() + stopping);
         ::ptrace(PTRACE_DETACH, pid_, nullptr, 0);
         while (!ended_) {
             if (::waitpid(pid_, &status_, 0) < 0)
@@ -559,6 +568,7 @@ private:
     }
 
     pid_t pid_ = -1;
+    std::optional<Deadline> deadline_;
     int status_ = 0;
     bool ended_ = false;
     bool held_ = false;
@@ -598,7 +608,8 @@ TEST(FullDiskLog, ARecordTakenBackTakesNoRecordOfAnotherLauncher) {
     const std::string padded = read_file(log);
 
     HeldAtWrite first({RECORD_PROGRAM, store.root().string(), "first.long", "1500"}, log);
-    ASSERT_TRUE(first.held()) << "The first launcher never wrote into " << log;
+    ASSERT_TRUE(first.held()) << "The first launcher never wrote into " << log << ": "
+                              << first.missed().value_or("it ended first");
     auto second = platform::Child::spawn({.program = RECORD_PROGRAM,
                                           .arguments = {store.root().string(), "second.short", "0"},
                                           .kill_on_destruction = true})
@@ -609,7 +620,7 @@ TEST(FullDiskLog, ARecordTakenBackTakesNoRecordOfAnotherLauncher) {
         std::this_thread::sleep_for(100us);
     }
 
-    EXPECT_EQ(first.release(), 0);
+    EXPECT_EQ(first.release(), 0) << first.missed().value_or("");
     ASSERT_TRUE(second.wait().value().success());
     const std::string written = read_file(log);
     ASSERT_THAT(written, testing::StartsWith(padded));

@@ -3,8 +3,6 @@
 #include "game/install/check.h"
 #include "game/pack/verify.h"
 
-#include <thread>
-
 namespace crashes {
 namespace {
 
@@ -69,19 +67,17 @@ std::vector<std::string> temporaries_below(const fs::path& folder) {
 class Killed : public testing::TestWithParam<Row>, protected Roads {
 protected:
     /// Starts the road, kills its process group with SIGKILL at the kill point, and lets the services go on.
-    void kill_at(const Client& client, const KillPoint& point) {
-        const auto reached = watch(client, std::visit([](const auto& at) { return Point(at); }, point));
+    void kill_at(const Client& client, const KillPoint& kill_point) {
+        const Point point = std::visit([](const auto& at) { return Point(at); }, kill_point);
+        const auto reached = watch(client, point);
         auto child = start(client, steps(GetParam().road));
         const auto untraced = letting_go();
-        const auto deadline = std::chrono::steady_clock::now() + reaching_the_point;
-        while (!reached()) {
-            ASSERT_FALSE(child.try_wait().value()) << "The road ended before its kill point:\n" << read_file(log());
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "The kill point was never reached.";
-            std::this_thread::sleep_for(100us);
-        }
+        ASSERT_TRUE(reach(reached, point, child));
         child.kill();
         let_go();
-        EXPECT_EQ(child.wait().value().signal, SIGKILL) << read_file(log());
+        const auto status = child.wait_for(stopping).value();
+        ASSERT_TRUE(status) << "The killed road does not end:\n" << read_file(log());
+        EXPECT_EQ(status->signal, SIGKILL) << read_file(log());
         world.box.clear_faults();
     }
 

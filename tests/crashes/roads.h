@@ -1,5 +1,6 @@
 #pragma once
 
+#include "held.h"
 #include "road.h"
 
 #include "base/deployment.h"
@@ -18,17 +19,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <regex>
-#include <set>
+#include <thread>
 #include <variant>
 
 #include <fcntl.h>
-#include <sys/ptrace.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 
 /// What the tests that break into a road share: its outside world, the folder it starts from, the points at which it
 /// is interrupted, and the view of a client folder that they compare.
@@ -89,178 +86,33 @@ struct Outset {};
 
 using Point = std::variant<Stalled, Appears, Replaced, StalledInto, RenamedOnto, Outset>;
 
-/// The longest that a road may take to reach its point before a test gives up on it. A traced road waits for its
-/// tracer at each system call, and on a loaded machine that takes its time.
-inline constexpr auto reaching_the_point = 3min;
-
-/// The threads of a road, traced from its start and from one system call to the next until one of them has brought
-/// about what `reached` looks for. Then every thread is held where it is, before its next system call, as a debugger
-/// would hold it, so that no load on the machine can let the road run past the point. The processes that the road
-/// starts run untraced. The tracer takes every stop of the road, so that a wait for its end never sees one; the road
-/// goes on untraced once this lets it go.
-class Held {
-public:
-    explicit Held(std::function<bool()> reached) : reached_(std::move(reached)) {}
-    ~Held() { let_go(); }
-
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-    /// Traces a road that has stopped itself before its first request, and lets it go on.
-    void take(pid_t road) {
-        siginfo_t info{};
-        if (::waitid(P_PID, road, &info, WEXITED | WSTOPPED | WNOWAIT) != 0 || info.si_code != CLD_STOPPED)
-            throw std::runtime_error("the road did not stop at its start");
-        ::waitpid(road, nullptr, WUNTRACED);
-        road_ = road;
-        for (const auto& task : fs::directory_iterator(fmt::format("/proc/{}/task", road))) {
-            const pid_t thread = std::stoi(task.path().filename());
-            if (::ptrace(PTRACE_SEIZE, thread, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE) != 0)
-                throw std::runtime_error(fmt::format("cannot trace the road: {}", std::strerror(errno)));
-            threads_.insert(thread);
-        }
-        // Each thread stops once more for its tracer, which lets it go on from there.
-        ::kill(road, SIGCONT);
-        if (reached_()) {
-            hold({});
-            held_ = true;
-        }
-    }
-
-    /// Follows the road until it is held, or ends, or it has taken too long; true when it is held. A road that was
-    /// not held in time is stopped all the same, so that it cannot end unseen.
-    bool reached() {
-        const auto until = std::chrono::steady_clock::now() + reaching_the_point;
-        while (!held_ && !ended_) {
-            if (std::chrono::steady_clock::now() > until) {
-                hold({});
-                return false;
-            }
-            const auto stop = next_stop();
-            if (!stop)
-                break;
-            if (changes_names(*stop) && reached_()) {
-                hold({stop->thread});
-                held_ = true;
-                break;
-            }
-            resume(*stop);
-        }
-        return held_;
-    }
-
-    /// Lets the road go on untraced, each thread from where it was held. Of a road that was killed meanwhile, what
-    /// remains of its threads is cleared away, so that a wait for its end sees it.
-    void let_go() {
-        if (road_ <= 0 || ended_)
-            return;
-        if (!holding_)
-            hold({});
-        for (const pid_t thread : threads_)
-            if (::ptrace(PTRACE_DETACH, thread, nullptr, signals_[thread]) != 0 && thread != road_)
-                ::waitpid(thread, nullptr, __WALL);
-        threads_.clear();
-        road_ = -1;
-    }
-
-private:
-    struct Stop {
-        pid_t thread;
-        int status;
+/// The point as a failure names what the road did not reach.
+inline std::string describe(const Point& point, const World& world) {
+    const auto stalled = [&](const Stalled& at) {
+        const std::string answer = fmt::format("a stalled answer of {}", at.address(world));
+        return at.after_bytes ? fmt::format("{} after {} bytes", answer, *at.after_bytes) : answer;
     };
-
-    /// Waits for the next stop of any thread of the road and takes it. Threads that end are cleared away; when the
-    /// road itself has ended, its status is left for its own wait.
-    std::optional<Stop> next_stop() {
-        while (true) {
-            siginfo_t info{};
-            if (::waitid(P_PGID, road_, &info, WEXITED | WSTOPPED | WNOWAIT | __WALL) != 0 ||
-                (info.si_code != CLD_TRAPPED && info.si_pid == road_)) {
-                ended_ = true;
-                threads_.clear();
-                return std::nullopt;
-            }
-            int status = 0;
-            ::waitpid(info.si_pid, &status, __WALL);
-            if (info.si_code != CLD_TRAPPED) {
-                threads_.erase(info.si_pid);
-                continue;
-            }
-            // The first stop of a thread that the road has just started may come before the news of its start.
-            threads_.insert(info.si_pid);
-            return Stop{info.si_pid, status};
-        }
-    }
-
-    /// Whether the thread has just come out of a system call that may have made, moved or changed a name. Those that
-    /// a road makes most often, and that change no name, are let pass unexamined.
-    bool changes_names(const Stop& stop) {
-        static const std::set<std::uint64_t> harmless{
-            SYS_read,     SYS_write,  SYS_pread64,   SYS_pwrite64,   SYS_readv,       SYS_writev,
-            SYS_recvfrom, SYS_sendto, SYS_recvmsg,   SYS_sendmsg,    SYS_futex,       SYS_ppoll,
-            SYS_close,    SYS_lseek,  SYS_fstat,     SYS_mmap,       SYS_munmap,      SYS_mprotect,
-            SYS_madvise,  SYS_brk,    SYS_getrandom, SYS_getdents64, SYS_epoll_pwait,
-        };
-        __ptrace_syscall_info call{};
-        if (WSTOPSIG(stop.status) != (SIGTRAP | 0x80) ||
-            ::ptrace(PTRACE_GET_SYSCALL_INFO, stop.thread, sizeof call, &call) <= 0)
-            return false;
-        if (call.op == PTRACE_SYSCALL_INFO_ENTRY)
-            calls_[stop.thread] = call.entry.nr;
-        if (call.op != PTRACE_SYSCALL_INFO_EXIT || call.exit.is_error)
-            return false;
-        // A thread taken inside a call has no entry on record.
-        const auto entered = calls_.find(stop.thread);
-        return entered == calls_.end() || !harmless.contains(entered->second);
-    }
-
-    /// Lets a thread go on from a stop, with the signal that the stop was for.
-    void resume(const Stop& stop) {
-        if (stop.status >> 16 == PTRACE_EVENT_CLONE) {
-            unsigned long thread = 0;
-            ::ptrace(PTRACE_GETEVENTMSG, stop.thread, nullptr, &thread);
-            threads_.insert(static_cast<pid_t>(thread));
-        }
-        ::ptrace(PTRACE_SYSCALL, stop.thread, nullptr, signal_of(stop));
-    }
-
-    /// Stops every thread of the road but those that are stopped already, and takes each stop.
-    void hold(std::set<pid_t> stopped) {
-        holding_ = true;
-        for (const pid_t thread : threads_)
-            if (!stopped.contains(thread))
-                ::ptrace(PTRACE_INTERRUPT, thread, nullptr, nullptr);
-        while (std::ranges::any_of(threads_, [&](pid_t thread) { return !stopped.contains(thread); })) {
-            const auto stop = next_stop();
-            if (!stop)
-                return;
-            if (stop->status >> 16 == PTRACE_EVENT_CLONE) {
-                unsigned long thread = 0;
-                ::ptrace(PTRACE_GETEVENTMSG, stop->thread, nullptr, &thread);
-                threads_.insert(static_cast<pid_t>(thread));
-            }
-            signals_[stop->thread] = signal_of(*stop);
-            stopped.insert(stop->thread);
-        }
-    }
-
-    /// The signal that a stop was for, which the thread gets when it goes on; none for a stop of the tracer's own.
-    static int signal_of(const Stop& stop) {
-        if (stop.status >> 16 != 0 || WSTOPSIG(stop.status) == (SIGTRAP | 0x80))
-            return 0;
-        return WSTOPSIG(stop.status);
-    }
-
-    std::function<bool()> reached_;
-    pid_t road_ = -1;
-    std::set<pid_t> threads_;
-    /// The system call that each thread went into last, and the signal that each held thread is to get.
-    std::map<pid_t, std::uint64_t> calls_;
-    std::map<pid_t, int> signals_;
-    bool holding_ = false;
-    bool held_ = false;
-    bool ended_ = false;
-};
+    const auto appears = [](const Appears& at) {
+        return fmt::format("an entry of {} whose name starts with \"{}\"", at.folder, at.prefix);
+    };
+    return std::visit(
+        [&](const auto& at) -> std::string {
+            using Kind = std::decay_t<decltype(at)>;
+            if constexpr (std::is_same_v<Kind, Stalled>)
+                return stalled(at);
+            else if constexpr (std::is_same_v<Kind, Appears>)
+                return appears(at);
+            else if constexpr (std::is_same_v<Kind, Replaced>)
+                return fmt::format("{} written anew or replaced", at.file);
+            else if constexpr (std::is_same_v<Kind, StalledInto>)
+                return fmt::format("{}, and {}", stalled(at.answer), appears(at.file));
+            else if constexpr (std::is_same_v<Kind, RenamedOnto>)
+                return fmt::format("another file renamed onto {}, {} times", at.file, at.times);
+            else
+                return "its start";
+        },
+        point);
+}
 
 enum class Road {
     FirstInstall,
@@ -498,21 +350,43 @@ protected:
                 return stalled() && appeared(client, file).has_value();
             };
         if (const auto* appears = std::get_if<Appears>(&point))
-            return hold([client, appears = *appears] { return appeared(client, appears).has_value(); });
+            return hold(point, [client, appears = *appears] { return appeared(client, appears).has_value(); });
         if (const auto* replaced = std::get_if<Replaced>(&point)) {
             const fs::path file = client.root / replaced->file;
-            return hold([file, before = identity(file)] { return identity(file) != before; });
+            return hold(point, [file, before = identity(file)] { return identity(file) != before; });
         }
         if (const auto* onto = std::get_if<RenamedOnto>(&point)) {
             const fs::path file = client.root / onto->file;
             // Looked at after each change of names, so that each rename onto the file is counted.
-            return hold([file, times = onto->times, last = identity(file), renamed = 0]() mutable {
+            return hold(point, [file, times = onto->times, last = identity(file), renamed = 0]() mutable {
                 const auto now = identity(file);
                 renamed += std::exchange(last, now) != now ? 1 : 0;
                 return renamed == times;
             });
         }
         return [] { return true; };
+    }
+
+    /// Waits until the road that `start` started has reached the point that `reached`, made by `watch`, looks for.
+    /// Fails, saying what it waited for, when the road ends first or takes too long; a traced road that takes too
+    /// long is killed, and so is one whose threads the tracer cannot hold.
+    testing::AssertionResult reach(const std::function<bool()>& reached, const Point& point, platform::Child& road) {
+        const auto deadline = std::chrono::steady_clock::now() + reaching_the_point;
+        while (!reached()) {
+            if (const auto missed = held_ ? held_->missed() : std::nullopt)
+                return testing::AssertionFailure()
+                       << "The tracer killed the road after waiting in vain for " << *missed << ":\n"
+                       << support::read_file(log());
+            if (road.try_wait().value())
+                return testing::AssertionFailure() << "The road ended before " << describe(point, world) << ":\n"
+                                                   << support::read_file(log());
+            if (std::chrono::steady_clock::now() > deadline)
+                return testing::AssertionFailure()
+                       << "The road did not reach " << describe(point, world) << " in " << reaching_the_point << ":\n"
+                       << support::read_file(log());
+            std::this_thread::sleep_for(100us);
+        }
+        return testing::AssertionSuccess();
     }
 
     /// Lets a road that a point holds go on, or clears away what remains of one that was killed. A wait for the end
@@ -565,8 +439,8 @@ protected:
     const Client reference{dir / "reference"};
 
 private:
-    std::function<bool()> hold(std::function<bool()> reached) {
-        held_ = std::make_unique<Held>(std::move(reached));
+    std::function<bool()> hold(const Point& point, std::function<bool()> reached) {
+        held_ = std::make_unique<Held>(describe(point, world), std::move(reached));
         return [this] { return held_->reached(); };
     }
 

@@ -1,15 +1,11 @@
 #include "platform/file_names.h"
 
-#include "support/files.h"
+#include "support/locales.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace platform {
 namespace {
-
-using namespace std::chrono_literals;
 
 Environment utf8_file_names(Environment environment) {
     decode_file_names_as_utf8(environment);
@@ -68,15 +64,7 @@ TEST(FileNames, OnlyACharacterTypeThatIsNotUtf8BecomesOne) {
 
 TEST(FileNames, TheLanguageKeepsItsUtf8Form) {
     // A system on which Russian is installed in UTF-8 and in KOI8-R alone.
-    const support::TempDir locales;
-    for (const char* charset : {"UTF-8", "KOI8-R"}) {
-        const auto made =
-            run({.program = "localedef",
-                 .arguments = {"-i", "ru_RU", "-f", charset, locales / (std::string("ru_RU.") + charset)}},
-                1min);
-        ASSERT_TRUE(made && made->status.success()) << (made ? made->errors : made.error().message());
-    }
-    ::setenv("LOCPATH", locales.path().c_str(), 1);
+    const support::Locales locales({{"ru_RU.UTF-8", "UTF-8"}, {"ru_RU.KOI8-R", "KOI8-R"}});
 
     EXPECT_EQ(utf8_file_names({{"LANG", "ru_RU.KOI8-R"}}),
               (Environment{{"LANG", "ru_RU.KOI8-R"}, {"LC_CTYPE", "ru_RU.UTF-8"}}));
@@ -85,7 +73,6 @@ TEST(FileNames, TheLanguageKeepsItsUtf8Form) {
     for (const char* missing : {"ru_RU", "ru_RU.CP1251@old"})
         EXPECT_EQ(utf8_file_names({{"LANG", missing}}), (Environment{{"LANG", "ru_RU.UTF-8"}})) << missing;
     EXPECT_EQ(utf8_file_names({{"LANG", "ru_RU.UTF-8"}}), (Environment{{"LANG", "ru_RU.UTF-8"}}));
-    ::unsetenv("LOCPATH");
 }
 
 } // namespace

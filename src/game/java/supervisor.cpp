@@ -3,10 +3,14 @@
 #include "base/text.h"
 #include "game/files.h"
 #include "game/java/command.h"
+#include "platform/file_names.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <future>
 #include <mutex>
+#include <span>
 
 namespace game::java {
 
@@ -18,17 +22,18 @@ constexpr std::size_t max_line_bytes = 65'536;
 constexpr std::size_t max_report_characters = 180;
 constexpr std::chrono::milliseconds report_interval{350};
 
-/// Whether a line of the child's output reports ENOSPC. Java prints the system's words for it: in English, or as the
-/// locale translates them, which may be the launcher's own too.
-bool tells_of_full_disk(std::string_view line) {
-    static const std::string system_words = std::make_error_code(std::errc::no_space_on_device).message();
-    return line.contains("No space left on device") || line.contains(system_words);
+/// The words with which the child may report ENOSPC: the system's in the child's own locale, which Java takes from
+/// its environment, and in English, which a program prints that keeps the POSIX locale. The launcher's locale may be
+/// another: a character type that is not UTF-8 becomes UTF-8 in a Java child.
+std::array<std::string, 2> full_disk_words(const platform::Command& job) {
+    return {"No space left on device", platform::child_error_text(job.environment.value(), ENOSPC)};
 }
 
 /// Copies one output stream of the child into the log.
 class PipeLog {
 public:
-    PipeLog(const base::Descriptor& log, LineReport report) : log_(log), report_(std::move(report)) {}
+    PipeLog(const base::Descriptor& log, std::span<const std::string> full_disk_words, LineReport report)
+        : log_(log), full_disk_words_(full_disk_words), report_(std::move(report)) {}
 
     /// Closes the pipe even on failure, so that the child cannot block on a stream that nobody reads.
     Result<void> copy(base::Descriptor& source) {
@@ -61,7 +66,9 @@ private:
 
     Result<void> finish_line() {
         const auto line = base::text::lossy_utf8(std::exchange(line_, {}));
-        told_of_full_disk_ = told_of_full_disk_ || tells_of_full_disk(line);
+        told_of_full_disk_ = told_of_full_disk_ || std::ranges::any_of(full_disk_words_, [&](const auto& words) {
+                                 return line.contains(words);
+                             });
         TRY(log_.write_all(line));
         if (const auto now = Clock::now(); now > next_report_) {
             report_(std::string(base::text::first_scalars(base::text::trim(line), max_report_characters)));
@@ -71,13 +78,14 @@ private:
     }
 
     const base::Descriptor& log_;
+    std::span<const std::string> full_disk_words_;
     LineReport report_;
     std::string line_;
     bool told_of_full_disk_ = false;
     Clock::time_point next_report_ = Clock::time_point::min();
 };
 
-base::IoResult<platform::Child> start(const LoggedRun& run) {
+platform::Command job_of(const LoggedRun& run) {
     auto job = command(run.java);
     job.arguments = run.arguments;
     job.working_folder = run.working_folder;
@@ -85,7 +93,7 @@ base::IoResult<platform::Child> start(const LoggedRun& run) {
     job.output = job.errors = platform::Stdio::pipe();
     // Otherwise a process that the child started would survive the kill and hold the pipes open.
     job.own_process_group = true;
-    return platform::Child::spawn(job);
+    return job;
 }
 
 /// How the child ended, unless it was cancelled or ran out of time.
@@ -116,15 +124,17 @@ Error failure(const platform::ExitStatus& status, const LoggedRun& run, bool on_
 Result<void> run_logged(const LoggedRun& run, const Cancel& cancel, const LineReport& report) {
     TRY(files::create_folders(run.log.parent_path()));
     const auto log = TRY(base::Descriptor::open(run.log, O_WRONLY | O_CREAT | O_APPEND));
-    auto child = TRY(start(run));
+    const auto job = job_of(run);
+    const auto full_disk = full_disk_words(job);
+    auto child = TRY(platform::Child::spawn(job));
 
     std::mutex reporting;
     const auto report_in_turn = [&](std::string line) {
         const std::scoped_lock guard(reporting);
         report(std::move(line));
     };
-    PipeLog output_log(log, report_in_turn);
-    PipeLog errors_log(log, report_in_turn);
+    PipeLog output_log(log, full_disk, report_in_turn);
+    PipeLog errors_log(log, full_disk, report_in_turn);
     auto output = std::async(std::launch::async, [&] { return output_log.copy(child.output()); });
     auto errors = std::async(std::launch::async, [&] { return errors_log.copy(child.errors()); });
 

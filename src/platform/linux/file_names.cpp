@@ -1,6 +1,7 @@
 #include "platform/file_names.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -39,12 +40,16 @@ std::optional<std::string> setting(const Environment& environment, const std::st
     return found == environment.end() || found->second.empty() ? std::nullopt : std::optional(found->second);
 }
 
-/// The locale that the C library of a child with `environment` gives the character type, read as it reads it.
-std::string character_type(const Environment& environment) {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+/// The locale that the C library of a child with `environment` gives one category, read as it reads it.
+std::string category_locale(const Environment& environment, const char* category) {
+    for (const char* name : {"LC_ALL", category, "LANG"})
         if (const auto value = setting(environment, name))
             return *value;
     return "C";
+}
+
+std::string character_type(const Environment& environment) {
+    return category_locale(environment, "LC_CTYPE");
 }
 
 /// Whether the system has the categories `mask` of the locale.
@@ -82,7 +87,36 @@ void replace_missing_locales(Environment& environment) {
             environment[name] = utf8_form(*value);
 }
 
+/// The whole locale that a child with `environment` sets from it. As setlocale(LC_ALL, "") does, it is the POSIX one
+/// when a single category cannot be loaded.
+locale_t child_locale(const Environment& environment) {
+    locale_t loaded = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    for (const auto& [name, mask] : locale_variables) {
+        if (mask == LC_ALL_MASK || loaded == nullptr)
+            continue;
+        const locale_t with_category = ::newlocale(mask, category_locale(environment, name).c_str(), loaded);
+        if (with_category == nullptr) {
+            ::freelocale(loaded);
+            return ::newlocale(LC_ALL_MASK, "C", nullptr);
+        }
+        loaded = with_category;
+    }
+    return loaded;
+}
+
 } // namespace
+
+std::string child_error_text(const Environment& environment, int error) {
+    // The C library translates by the language of the messages, or by the list in LANGUAGE, which it reads from this
+    // process's own environment as the child does from the one it inherits, and writes in the character set of the
+    // character type.
+    const locale_t locale = child_locale(environment);
+    if (locale == nullptr)
+        return std::strerror(error);
+    std::string text = ::strerror_l(error, locale);
+    ::freelocale(locale);
+    return text;
+}
 
 void decode_file_names_as_utf8(Environment& environment) {
     replace_missing_locales(environment);

@@ -4,6 +4,7 @@
 #include "ui/core/convert.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 namespace ui {
 namespace {
@@ -216,7 +217,7 @@ QString AuthModel::account_created() const {
     const auto seconds = user_.created_at.value_or(0);
     if (seconds <= 0 || seconds > last_printable_time)
         return "Недоступна";
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString("dd.MM.yyyy");
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString("dd.MM.yyyy");
 }
 
 AuthModel::EmailState AuthModel::account_email_state() const {

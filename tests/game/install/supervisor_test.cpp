@@ -1,5 +1,8 @@
+#include "base/embedded.h"
 #include "fixture.h"
 #include "game/java/supervisor.h"
+#include "sandbox/archives.h"
+#include "support/locales.h"
 
 namespace game::java {
 namespace {
@@ -8,10 +11,25 @@ using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::Not;
 
+using Variables = std::vector<std::pair<const char*, const char*>>;
+
 class SupervisorTest : public testing::Test {
 protected:
     // An earlier test of this process may have emptied the search path to hide the system's Java.
     SupervisorTest() { ::setenv("PATH", "/usr/bin:/bin", 1); }
+
+    /// Gives this process, and so its children, the locale of the variables alone; returns them as a shell has them.
+    static std::string use_locale(const Variables& variables) {
+        for (const char* name :
+             {"LC_ALL", "LANG", "LANGUAGE", "LC_CTYPE", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LC_COLLATE"})
+            ::unsetenv(name);
+        std::string named;
+        for (const auto& [name, value] : variables) {
+            ::setenv(name, value, 1);
+            named += fmt::format("{}={} ", name, value);
+        }
+        return named;
+    }
 
     Result<void> run(const std::string& script, std::chrono::milliseconds limit = 1h) {
         return run_logged({"/bin/sh", {"-c", script}, folder.path(), log, limit}, cancel, [&](std::string line) {
@@ -50,12 +68,52 @@ TEST_F(SupervisorTest, AFullDiskOutranksASuccessfulExit) {
 }
 
 TEST_F(SupervisorTest, AChildThatFailsOnAFullDiskIsToldAsAFullDisk) {
+    use_locale({});
     // Run one after another on one log: the words of an earlier run are no account of a later one.
     const std::string full_disk = "Ошибка файлов: No space left on device. Подробности: " + log.string();
     EXPECT_TRUE(failed(run("cat /dev/zero > /dev/full"), ErrorKind::NoSpace, full_disk));
     EXPECT_TRUE(failed(run("exit 3"), ErrorKind::Invalid, "кодом 3."));
     EXPECT_TRUE(succeeded(run("echo 'No space left on device' >&2")));
     EXPECT_THAT(read_file(log), HasSubstr("cat: write error: No space left on device\n"));
+}
+
+TEST_F(SupervisorTest, AJavaChildThatFailsOnAFullDiskIsToldAsAFullDiskWhateverTheLocale) {
+    // Russian in each character set that Debian has for it, beside the system's C.UTF-8.
+    const support::Locales installed(
+        {{"ru_RU.UTF-8", "UTF-8"}, {"ru_RU.CP1251", "CP1251"}, {"ru_RU.KOI8-R", "KOI8-R"}, {"ru_RU", "ISO-8859-5"}});
+    const fs::path processor = folder / "processor.jar", clean = folder / "clean.jar", patch = folder / "patch.bin";
+    write_file(processor, base::embedded("sandbox/processor.jar"));
+    write_file(clean, sandbox::make_zip({{"Main.class", "main"}}));
+    write_file(patch, "patch");
+    // The sandbox's stand-in for a processor of the loader's installer, with its output on a full disk.
+    const LoggedRun patching{TAVREL_SYSTEM_JAVA,
+                             {"-cp", processor, "dev.tavrel.sandbox.Processor", "--task", "PATCH", "--clean", clean,
+                              "--apply", patch, "--output", "/dev/full"},
+                             folder.path(),
+                             log,
+                             1h};
+
+    // Java writes its words in UTF-8, whatever character set its locale names.
+    constexpr std::string_view russian = "На устройстве не осталось свободного места";
+    constexpr std::string_view english = "No space left on device";
+    const std::pair<Variables, std::string_view> cases[] = {
+        {{}, english},
+        {{{"LANG", "ru_RU.UTF-8"}}, russian},
+        {{{"LC_ALL", "ru_RU.CP1251"}}, russian},
+        {{{"LANG", "ru_RU.KOI8-R"}}, russian},
+        {{{"LANG", "ru_RU"}}, russian},
+        {{{"LANG", "C.UTF-8"}, {"LANGUAGE", "ru"}}, russian},
+        {{{"LANG", "ru_RU.UTF-8"}, {"LC_MESSAGES", "C"}}, english},
+        {{{"LANG", "xx_YY.UTF-8"}}, english},
+    };
+    for (const auto& [variables, words] : cases) {
+        const std::string named = use_locale(variables);
+        fs::remove(log);
+        EXPECT_TRUE(failed(run_logged(patching, cancel, [](const std::string&) {}), ErrorKind::NoSpace,
+                           "Ошибка файлов: No space left on device. Подробности: " + log.string()))
+            << named;
+        EXPECT_THAT(read_file(log), HasSubstr(fmt::format("java.io.IOException: {}\n", words))) << named;
+    }
 }
 
 TEST_F(SupervisorTest, OptionsAndCredentialsOfTheLauncherDoNotReachJava) {
@@ -71,7 +129,7 @@ TEST_F(SupervisorTest, JavaReadsAClassPathInRussianWhateverTheLocale) {
     const fs::path classes = folder / "Моя игра/classes";
     fs::create_directories(classes);
     // None, the POSIX locale, and locales that this system lacks, as a terminal of another computer passes them on.
-    const std::vector<std::vector<std::pair<const char*, const char*>>> locales{
+    const std::vector<Variables> locales{
         {},
         {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}},
         {{"LANG", "ru_RU.UTF-8"}},
@@ -81,17 +139,11 @@ TEST_F(SupervisorTest, JavaReadsAClassPathInRussianWhateverTheLocale) {
         {{"LANG", "C.UTF-8"}, {"LC_CTYPE", "xx_YY.UTF-8"}},
     };
     for (const auto& variables : locales) {
-        std::string named;
-        for (const char* name : {"LC_ALL", "LANG", "LC_CTYPE", "LC_MESSAGES", "LC_TIME", "LC_NUMERIC", "LC_COLLATE"})
-            ::unsetenv(name);
-        for (const auto& [name, value] : variables) {
-            ::setenv(name, value, 1);
-            named += fmt::format("{}={} ", name, value);
-        }
+        const std::string named = use_locale(variables);
         fs::remove(log);
         ASSERT_TRUE(succeeded(run_logged(
             {TAVREL_SYSTEM_JAVA, {"-cp", classes, "-XshowSettings:properties", "-version"}, folder.path(), log, 1h},
-            cancel, [](std::string) {})));
+            cancel, [](const std::string&) {})));
         EXPECT_THAT(read_file(log), AllOf(HasSubstr("java.class.path = " + classes.string() + "\n"),
                                           HasSubstr("sun.jnu.encoding = UTF-8\n")))
             << named;
