@@ -124,7 +124,8 @@ Result<void> create_folders(const fs::path& folder);
 Result<void> create_owned_folder(const fs::path& folder);
 
 /// Neither follows a link, and neither minds a path that is already gone. A tree is removed however deep it nests,
-/// with a few descriptors and on a small stack.
+/// with a few descriptors and on a small stack; nothing below a mount point inside it is touched, and whatever cannot
+/// be removed stays while the rest goes. The error names the first path that stayed.
 Result<void> remove_file(const fs::path& path);
 Result<void> remove_tree(const fs::path& path);
 

@@ -1,6 +1,6 @@
 #include "support/files.h"
 
-#include "base/tree.h"
+#include "platform/tree.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     // Left behind, it would fill the temporary folder run after run.
-    if (const auto removed = base::remove_tree(path_); !removed)
-        ADD_FAILURE() << "cannot remove " << path_ << ": " << removed.error().message();
+    if (const auto removed = platform::remove_tree(path_); !removed)
+        ADD_FAILURE() << "cannot remove " << path_ << ": " << removed.error().describe();
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {

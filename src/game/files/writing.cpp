@@ -1,8 +1,8 @@
 #include "game/files.h"
 
 #include "base/text.h"
-#include "base/tree.h"
 #include "platform/disk.h"
+#include "platform/tree.h"
 
 #include <cstdio>
 
@@ -33,8 +33,24 @@ Result<void> remove_file(const fs::path& path) {
 }
 
 Result<void> remove_tree(const fs::path& path) {
-    TRY(base::remove_tree(path));
-    return {};
+    const auto removed = platform::remove_tree(path);
+    if (removed)
+        return {};
+    const platform::TreeLeft& left = removed.error();
+    const std::string where = java_path(left.path);
+    switch (left.reason) {
+    case platform::TreeLeft::Reason::MountPoint:
+        return fail(ErrorKind::Io, "Ошибка файлов: в «{}» подключена другая файловая система; её файлы не тронуты.",
+                    where);
+    case platform::TreeLeft::Reason::Moved:
+        return fail(ErrorKind::Io,
+                    "Ошибка файлов: папка «{}» перемещена во время удаления и осталась там, куда её перенесли.", where);
+    case platform::TreeLeft::Reason::Refused:
+        break;
+    }
+    // A full disk is told as such, as by every conversion of a system error.
+    const ErrorKind kind = Error(left.error).kind;
+    return fail(kind, "Ошибка файлов: не удалось удалить «{}»: {}", where, left.error.message());
 }
 
 Result<void> remove_empty_folder(const fs::path& folder) {
