@@ -8,6 +8,7 @@
 #include <atomic>
 #include <future>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace base {
@@ -38,6 +39,34 @@ TEST(Stop, ARequestRunsEachCallbackOnceWhereverItWasRegistered) {
     EXPECT_FALSE(none.stop_possible());
     EXPECT_FALSE(none.stop_requested());
     EXPECT_EQ(ran.size(), 2U);
+}
+
+TEST(Stop, AnEmptyCallbackIsNeverCalled) {
+    StopSource source;
+    bool ran = false;
+    const StopCallback before(source.get_token(), std::function<void()>());
+    const StopCallback other(source.get_token(), [&] { ran = true; });
+    EXPECT_TRUE(source.request_stop());
+    EXPECT_TRUE(ran);
+    const StopCallback after(source.get_token(), std::function<void()>());
+}
+
+TEST(StopDeathTest, ACallbackThatThrowsEndsTheProgram) {
+    const auto throwing = [] { throw std::runtime_error("thrown by a callback"); };
+    EXPECT_DEATH(
+        {
+            StopSource source;
+            const StopCallback callback(source.get_token(), throwing);
+            source.request_stop();
+        },
+        "thrown by a callback");
+    EXPECT_DEATH(
+        {
+            StopSource source;
+            source.request_stop();
+            const StopCallback callback(source.get_token(), throwing);
+        },
+        "thrown by a callback");
 }
 
 TEST(Stop, ACallbackThatEndsItsOwnRegistrationWhileRunning) {
