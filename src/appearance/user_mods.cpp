@@ -10,15 +10,22 @@
 namespace appearance {
 namespace {
 
-fs::path user_mods_path(const Store& store) {
-    return store.profile_dir() / "appearance-user-mods.json";
-}
+const game::files::SavedRecord user_mods_record(game::files::RecordFolder::Client,
+                                                fs::path(game::profile::profile_folder) / "appearance-user-mods.json");
 
 /// The JARs on their way into the mods folder, by their names as spelt there, in the form of the list itself. Moving a
 /// JAR into place and recording it are two steps, and a launcher killed between them would leave the player's JAR
 /// looking like a stranger's.
+const game::files::SavedRecord expected_record(game::files::RecordFolder::Client,
+                                               fs::path(game::profile::profile_folder) /
+                                                   "appearance-user-mods-pending.json");
+
+fs::path user_mods_path(const Store& store) {
+    return user_mods_record.in(store.root());
+}
+
 fs::path expected_path(const Store& store) {
-    return store.profile_dir() / "appearance-user-mods-pending.json";
+    return expected_record.in(store.root());
 }
 
 /// Whether the JAR lies in the mods folder with this digest.

@@ -1,8 +1,12 @@
 #include "fixture.h"
 
+#include "appearance/journal.h"
 #include "appearance/user_mods.h"
 #include "base/digest.h"
 #include "game/install/manager.h"
+#include "support/killed.h"
+
+#include <csignal>
 
 namespace appearance {
 namespace {
@@ -201,6 +205,50 @@ TEST_F(Importing, FirstClearsWhatAKilledRunLeftOfItsOwnAndNothingOfThePlayers) {
     EXPECT_TRUE(fs::is_directory(in_game("resourcepacks/.copy-" + nonce + ".tmp")));
     EXPECT_TRUE(fs::is_symlink(in_game("mods/.copy-fedcba9876543210.tmp")));
     EXPECT_EQ(read_file(dir / "downloads/own.jar"), "mine");
+}
+
+TEST_F(Importing, FirstClearsWhatKilledSavesOfTheAddOnRecordsLeftAndNothingOfThePlayers) {
+    const std::string digest(64, 'a');
+    const std::function<void()> saves[] = {
+        [&] { std::ignore = expect_user_mod(store, "own.jar", digest); },
+        [&] { std::ignore = forget_user_mod(store, "own.jar"); },
+        [&] { std::ignore = remote_addons::write_journal(store, {}); },
+    };
+    fs::create_directories(store.profile_dir());
+    for (const auto& save : saves)
+        for (int kill = 0; kill < 2; ++kill)
+            ASSERT_EQ(support::killed_before_its_rename(save), SIGSYS);
+    const auto unfinished = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(store.profile_dir()))
+            if (entry.path().filename().string().starts_with(".appearance"))
+                names.push_back(entry.path().filename());
+        return names;
+    };
+    ASSERT_EQ(unfinished().size(), 6U);
+
+    const std::string nonce = "0123456789abcdef";
+    write_file(in_profile(".appearance.json-" + nonce + ".tmp"), "{");
+    const fs::path players[] = {
+        in_profile(".appearance-user-mods.json-0123456789ABCDEF.tmp"),
+        in_profile(".appearance-managed-mods.json-" + nonce + ".tmp.json"),
+        in_profile("appearance-user-mods-pending.json-" + nonce + ".tmp"),
+        in_profile(".appearance-user-mods.json.bak-" + nonce + ".tmp"),
+        in_game(".appearance-user-mods.json-" + nonce + ".tmp"),
+    };
+    for (const auto& file : players)
+        write_file(file, "mine");
+    fs::create_directory(in_profile(".appearance-managed-mods.json-fedcba9876543210.tmp"));
+    fs::create_symlink(players[0], in_profile(".appearance-user-mods-pending.json-" + nonce + ".tmp"));
+
+    EXPECT_EQ(run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), Kind::ResourcePack}),
+              "ZIP установлен.");
+    EXPECT_THAT(unfinished(),
+                testing::UnorderedElementsAre(players[0].filename(), players[1].filename(), players[3].filename(),
+                                              ".appearance-managed-mods.json-fedcba9876543210.tmp",
+                                              ".appearance-user-mods-pending.json-" + nonce + ".tmp"));
+    for (const auto& file : players)
+        EXPECT_EQ(read_file(file), "mine") << file;
 }
 
 TEST_F(Importing, FirstClearsTheEmptyFoldersOfBackupsThatAKilledRunBegan) {

@@ -4,7 +4,10 @@
 #include "platform/disk.h"
 #include "platform/tree.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,15 +89,56 @@ Result<void> atomic_bytes(const fs::path& target, std::string_view bytes) {
     return file.commit(target);
 }
 
-void remove_unfinished_writes(const std::vector<fs::path>& targets) {
-    for (const fs::path& target : targets) {
-        const auto folder = checked_metadata(target.parent_path());
-        if (!folder || !*folder || !(*folder)->is_folder())
+namespace {
+
+struct KnownRecord {
+    RecordFolder folder;
+    fs::path relative;
+};
+
+/// Filled as the program starts, by the definitions of the records. Never destroyed, for threads that save as the
+/// program ends.
+struct KnownRecords {
+    std::mutex mutex;
+    std::vector<KnownRecord> records;
+};
+
+KnownRecords& known_records() {
+    static auto* const known = new KnownRecords;
+    return *known;
+}
+
+/// The folders, relative to the folder of the records, each with the names of the records that it holds.
+std::map<fs::path, std::vector<std::string>> record_names_by_folder(RecordFolder records) {
+    KnownRecords& known = known_records();
+    const std::scoped_lock lock(known.mutex);
+    std::map<fs::path, std::vector<std::string>> names;
+    for (const auto& [folder, relative] : known.records)
+        if (folder == records)
+            names[relative.parent_path()].push_back(base::text::lossy_utf8(relative.filename().native()));
+    return names;
+}
+
+} // namespace
+
+SavedRecord::SavedRecord(RecordFolder folder, fs::path relative) : relative_(std::move(relative)) {
+    KnownRecords& known = known_records();
+    const std::scoped_lock lock(known.mutex);
+    known.records.push_back({folder, relative_});
+}
+
+void remove_unfinished_saves(RecordFolder records, const fs::path& folder) {
+    for (const auto& [relative, names] : record_names_by_folder(records)) {
+        const auto holder = relative.empty() ? Result<fs::path>(folder) : safe_join(folder, relative.string());
+        const auto status = holder ? checked_metadata(*holder) : std::unexpected(holder.error());
+        if (!status || !*status || !(*status)->is_folder())
             continue;
-        const std::string prefix = base::text::lossy_utf8(target.filename().native());
-        for (const fs::path& entry : list_folder(target.parent_path()).value_or(std::vector<fs::path>())) {
+        for (const fs::path& entry : list_folder(*holder).value_or(std::vector<fs::path>())) {
+            const std::string file_name = entry.filename();
+            if (std::ranges::none_of(names, [&](const auto& name) { return is_temporary_name(file_name, name); }))
+                continue;
             const auto file = link_metadata(entry);
-            if (is_temporary_name(entry.filename().native(), prefix) && file && *file && (*file)->is_file())
+            if (file && *file && (*file)->is_file())
                 std::ignore = remove_file(entry);
         }
     }
