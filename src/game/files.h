@@ -135,6 +135,11 @@ Result<void> remove_empty_folder(const fs::path& folder);
 /// Moves a file or a folder; a file at `destination` is replaced.
 Result<void> rename_over(const fs::path& source, const fs::path& destination);
 
+/// Moves a record of the launcher's own that cannot be read out of the way, under a name beside it that says so:
+/// "<name>.unreadable-<date>-<time>", in UTC. Whatever lies there goes, a folder or a link as it is, so that nothing of
+/// it is lost and the work that needs the record can go on without it. Returns where it went.
+Result<fs::path> set_aside_unreadable(const fs::path& record);
+
 /// Moves a file unless `destination` exists, even if it appears meanwhile.
 base::IoResult<> rename_no_replace(const fs::path& source, const fs::path& destination);
 

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "appearance/journal.h"
+#include "appearance/snapshot.h"
 #include "appearance/user_mods.h"
 #include "base/digest.h"
 #include "game/install/manager.h"
@@ -121,6 +122,61 @@ TEST_F(Importing, AModAnnouncedBeforeItWentIntoPlaceIsThePlayersOnlyWithTheBytes
     EXPECT_THAT(names_in("mods"), ElementsAre("Stranger.jar"));
     EXPECT_FALSE(fs::exists(in_profile("appearance-user-mods-pending.json")));
     EXPECT_EQ(must(read_user_mods(store)), UserMods());
+}
+
+/// What lies at a path, not following a link: a file's bytes, a folder's files, a link's target.
+std::string entry_of(const fs::path& path) {
+    if (fs::is_symlink(path))
+        return "link to " + fs::read_symlink(path).string();
+    if (!fs::is_directory(path))
+        return read_file(path);
+    std::string files = "folder of";
+    for (const auto& entry : fs::recursive_directory_iterator(path))
+        files += " " + entry.path().lexically_relative(path).string() + "=" + read_file(entry.path());
+    return files;
+}
+
+TEST_F(Importing, AnAnnouncementThatCannotBeReadIsSetAsideAndStopsNothing) {
+    const fs::path announcement = in_profile("appearance-user-mods-pending.json");
+    const std::string digest = base::sha256("mine");
+    const std::vector<std::pair<std::string, std::function<void()>>> cases{
+        {"empty", [&] { write_file(announcement, ""); }},
+        {"cut short", [&] { write_file(announcement, R"({"mine.jar": ")" + digest.substr(0, 9)); }},
+        {"not UTF-8", [&] { write_file(announcement, "{\"mine\xff.jar\": \"" + digest + "\"}"); }},
+        {"an array", [&] { write_file(announcement, "[]"); }},
+        {"a number for a digest", [&] { write_file(announcement, R"({"mine.jar": 1})"); }},
+        {"a name that leaves the folder", [&] { write_file(announcement, R"({"../mine.jar": ")" + digest + "\"}"); }},
+        {"a folder", [&] { write_file(announcement / "inside", "mine"); }},
+        {"a link",
+         [&] {
+             fs::create_directories(announcement.parent_path());
+             fs::create_symlink(players_file("elsewhere.json", "{}"), announcement);
+         }},
+    };
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(store.root());
+        damage();
+        const std::string damaged = entry_of(announcement);
+        ASSERT_TRUE(support::succeeded(snapshot(store)));
+
+        const std::string said = run(ImportZip{players_file("Own.jar", make_mod(name)), Kind::Mod});
+        EXPECT_THAT(said, testing::StartsWith("Мод установлен. "));
+        EXPECT_THAT(said,
+                    testing::MatchesRegex(".* Файл «appearance-user-mods-pending\\.json» не читается; он "
+                                          "отложен как «appearance-user-mods-pending\\.json\\.unreadable-[0-9]{8}-"
+                                          "[0-9]{6}(-[0-9a-f]{16})?»\\."));
+        EXPECT_TRUE(item("mods:own.jar").removable);
+        std::vector<fs::path> set_aside;
+        for (const auto& entry : fs::directory_iterator(store.profile_dir()))
+            if (entry.path().filename().string().starts_with("appearance-user-mods-pending.json.unreadable-"))
+                set_aside.push_back(entry.path());
+        ASSERT_EQ(set_aside.size(), 1U);
+        EXPECT_EQ(entry_of(set_aside[0]), damaged);
+        EXPECT_THAT(read_file(store.logs_dir() / "launcher-diagnostics.jsonl"),
+                    HasSubstr(R"("stage":"addons.record.unreadable")"));
+        EXPECT_THAT(run(SetResourcePack{"mossy-stone", false}), testing::Not(HasSubstr("не читается")));
+    }
 }
 
 TEST_F(Importing, AModThatCannotBeRecordedIsTakenBack) {

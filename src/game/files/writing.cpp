@@ -5,7 +5,10 @@
 #include "platform/tree.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <mutex>
 
@@ -66,6 +69,22 @@ Result<void> rename_over(const fs::path& source, const fs::path& destination) {
     if (std::rename(source.c_str(), destination.c_str()) != 0)
         return base::last_error();
     return {};
+}
+
+Result<fs::path> set_aside_unreadable(const fs::path& record) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    std::array<char, 16> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &utc);
+    const std::string name =
+        fmt::format("{}.unreadable-{}", base::text::lossy_utf8(record.filename().native()), stamp.data());
+    fs::path aside = record.parent_path() / name;
+    // Set aside again within the same second, the record keeps its earlier copy.
+    if (TRY(link_metadata(aside)))
+        aside = record.parent_path() / fmt::format("{}-{}", name, TRY(nonce()));
+    TRY(rename_over(record, aside));
+    return aside;
 }
 
 base::IoResult<> rename_no_replace(const fs::path& source, const fs::path& destination) {
