@@ -167,12 +167,10 @@ TEST_F(Importing, AnAnnouncementThatCannotBeReadIsSetAsideAndStopsNothing) {
                                           "отложен как «appearance-user-mods-pending\\.json\\.unreadable-[0-9]{8}-"
                                           "[0-9]{6}(-[0-9a-f]{16})?»\\."));
         EXPECT_TRUE(item("mods:own.jar").removable);
-        std::vector<fs::path> set_aside;
-        for (const auto& entry : fs::directory_iterator(store.profile_dir()))
-            if (entry.path().filename().string().starts_with("appearance-user-mods-pending.json.unreadable-"))
-                set_aside.push_back(entry.path());
+        const auto set_aside =
+            support::names_starting(store.profile_dir(), "appearance-user-mods-pending.json.unreadable-");
         ASSERT_EQ(set_aside.size(), 1U);
-        EXPECT_EQ(entry_of(set_aside[0]), damaged);
+        EXPECT_EQ(entry_of(store.profile_dir() / set_aside[0]), damaged);
         EXPECT_THAT(read_file(store.logs_dir() / "launcher-diagnostics.jsonl"),
                     HasSubstr(R"("stage":"addons.record.unreadable")"));
         EXPECT_THAT(run(SetResourcePack{"mossy-stone", false}), testing::Not(HasSubstr("не читается")));
@@ -274,13 +272,7 @@ TEST_F(Importing, FirstClearsWhatKilledSavesOfTheAddOnRecordsLeftAndNothingOfThe
     for (const auto& save : saves)
         for (int kill = 0; kill < 2; ++kill)
             ASSERT_EQ(support::killed_before_its_rename(save), SIGSYS);
-    const auto unfinished = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(store.profile_dir()))
-            if (entry.path().filename().string().starts_with(".appearance"))
-                names.push_back(entry.path().filename());
-        return names;
-    };
+    const auto unfinished = [&] { return support::names_starting(store.profile_dir(), ".appearance"); };
     ASSERT_EQ(unfinished().size(), 6U);
 
     const std::string nonce = "0123456789abcdef";

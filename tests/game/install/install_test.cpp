@@ -213,13 +213,7 @@ TEST_F(InstallTest, TheLockClearsWhatKilledSavesOfTheProfileLeftAndNothingElse) 
         ASSERT_EQ(support::killed_before_its_rename([&] { std::ignore = manager.save(profile::GameProfile{}); }),
                   SIGSYS);
     const fs::path profile = manager.profile_dir();
-    const auto unfinished = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(profile))
-            if (entry.path().filename().string().starts_with(".profile.json-"))
-                names.push_back(entry.path().filename());
-        return names;
-    };
+    const auto unfinished = [&] { return support::names_starting(profile, ".profile.json-"); };
     ASSERT_EQ(unfinished().size(), 2U);
 
     const std::string nonce = "0123456789abcdef";

@@ -127,13 +127,7 @@ TEST_F(SettingsPage, AStartClearsWhatKilledSavesLeftInTheDataFolderAndNothingEls
     for (const auto& save : saves)
         for (int kill = 0; kill < 2; ++kill)
             ASSERT_EQ(support::killed_before_its_rename(save), SIGSYS);
-    const auto hidden = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(data))
-            if (entry.path().filename().string().starts_with("."))
-                names.push_back(entry.path().filename());
-        return names;
-    };
+    const auto hidden = [&] { return support::names_starting(data, "."); };
     ASSERT_EQ(hidden().size(), 4U);
 
     const std::string nonce = "0123456789abcdef";
