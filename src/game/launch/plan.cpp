@@ -14,9 +14,6 @@ namespace game::launch {
 
 namespace {
 
-const files::SavedRecord plan_record(files::RecordFolder::Client,
-                                     fs::path(profile::profile_folder) / "logs/launch-plan.json");
-
 constexpr std::string_view loader_main_class = "cpw.mods.bootstraplauncher.BootstrapLauncher";
 constexpr std::string_view bootstrap_main_class = "dev.tavrel.auth.bootstrap.LaunchBootstrap";
 
@@ -172,7 +169,7 @@ Result<void> route_through_bootstrap(LaunchPlan& plan, const profile::Store& sto
 }
 
 Result<void> write_plan(const profile::Store& store, const LaunchPlan& plan) {
-    return files::write_json(plan_record.in(store.root()), plan);
+    return files::write_json(store.logs_dir() / "launch-plan.json", plan);
 }
 
 } // namespace game::launch
