@@ -1,7 +1,7 @@
 #include "sandbox/sandbox.h"
 
 #include "base/random.h"
-#include "base/tree.h"
+#include "platform/tree.h"
 #include "sandbox/router.h"
 #include "sandbox/server.h"
 
@@ -43,8 +43,8 @@ Sandbox::~Sandbox() {
         services_.pop_back();
     if (!temporary_)
         return;
-    if (const auto removed = base::remove_tree(state_); !removed)
-        std::cerr << "sandbox: cannot remove " << state_.string() << ": " << removed.error().message() << '\n';
+    if (const auto removed = platform::remove_tree(state_); !removed)
+        std::cerr << "sandbox: cannot remove " << state_.string() << ": " << removed.error().describe() << '\n';
 }
 
 std::string Sandbox::proxy_url() const {

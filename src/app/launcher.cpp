@@ -2,6 +2,7 @@
 
 #include "base/deployment.h"
 #include "base/try.h"
+#include "game/files.h"
 #include "platform/memory.h"
 #include "ui/core/convert.h"
 #include "ui/core/engine.h"
@@ -22,10 +23,15 @@ ui::NewsModel::SocialPages social_pages() {
 
 } // namespace
 
+Launcher::ClearedDataFolder::ClearedDataFolder(const std::filesystem::path& data_dir) {
+    game::files::remove_unfinished_saves(game::files::RecordFolder::Data, data_dir);
+}
+
 // clang-format off
 Launcher::Launcher(const std::filesystem::path& data_dir)
-    : shell(ui::to_qt(deployment::terms_url))
-    , settings(data_dir / "settings.json")
+    : cleared_data_folder_(data_dir)
+    , shell(ui::to_qt(deployment::terms_url))
+    , settings(::settings::file_in(data_dir))
     , auth(shell, auth::configured_base())
     , profile(shell, auth)
     , game(shell, settings, auth.game_account(), deployment::manifest_url)

@@ -26,6 +26,11 @@ namespace app {
 /// The order of the members is the order of start-up, and in reverse that of shut-down: the window goes first, then
 /// each model stops its worker, and the settings are written last.
 class Launcher {
+    /// No writer of the data folder runs yet, so what a save left there was left by a kill.
+    struct ClearedDataFolder {
+        explicit ClearedDataFolder(const std::filesystem::path& data_dir);
+    } cleared_data_folder_;
+
 public:
     explicit Launcher(const std::filesystem::path& data_dir);
 

@@ -137,16 +137,31 @@ struct Executor {
     }
 };
 
+/// Adds what the player must also be told to the sentence of the outcome, or to its error.
+Outcome with_notice(Outcome outcome, const std::optional<std::string>& notice) {
+    if (!notice)
+        return outcome;
+    if (!outcome)
+        outcome.error().message += " " + *notice;
+    else if (auto* done = std::get_if<Done>(&*outcome))
+        done->message += " " + *notice;
+    return outcome;
+}
+
+Outcome run_request(const Store& store, const Request& request, const game::Cancel& cancel) {
+    const PackOwnership ownership = TRY(read_pack_ownership(store));
+    return std::visit(Executor{store, ownership, cancel}, request);
+}
+
 } // namespace
 
 Outcome execute(const Store& store, const Request& request, const game::Cancel& cancel) {
     const auto lock = TRY(take_install_lock(store));
     remove_leftovers(store);
-    // A mod that a killed run announced and did not record is recorded for good. A list that cannot be read is told
-    // by the work that reads it.
-    std::ignore = settle_user_mods(store);
-    const PackOwnership ownership = TRY(read_pack_ownership(store));
-    return std::visit(Executor{store, ownership, cancel}, request);
+    // A mod that a killed run announced and did not record is recorded for good, and an announcement that cannot be
+    // read is set aside. A list that cannot be read is told by the work that reads it.
+    const std::optional<std::string> notice = settle_user_mods(store).value_or(std::nullopt);
+    return with_notice(run_request(store, request, cancel), notice);
 }
 
 Result<base::Descriptor> take_install_lock(const Store& store) {

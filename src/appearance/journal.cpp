@@ -11,8 +11,11 @@
 namespace appearance::remote_addons {
 namespace {
 
+const game::files::SavedRecord journal_record(game::files::RecordFolder::Client,
+                                              fs::path(game::profile::profile_folder) / "appearance-managed-mods.json");
+
 fs::path journal_path(const Store& store) {
-    return store.profile_dir() / "appearance-managed-mods.json";
+    return journal_record.in(store.root());
 }
 
 bool is_mod_name(std::string_view name) {

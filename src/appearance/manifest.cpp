@@ -14,6 +14,9 @@ namespace {
 
 constexpr Kind pack_kind = Kind::ResourcePack;
 
+const game::files::SavedRecord manifest_record(game::files::RecordFolder::Client,
+                                               fs::path(game::profile::profile_folder) / "appearance.json");
+
 struct StoredManifest {
     std::vector<std::string> introduced;
     std::map<std::string, bool> resource;
@@ -26,7 +29,7 @@ struct StoredManifest {
 };
 
 fs::path manifest_path(const Store& store) {
-    return store.profile_dir() / "appearance.json";
+    return manifest_record.in(store.root());
 }
 
 Result<void> write_manifest(const Store& store, const Manifest& manifest) {

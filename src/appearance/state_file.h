@@ -23,4 +23,8 @@ Result<void> write_state_file(const fs::path& path, const Record& record) {
     return game::files::write_json(checked, record);
 }
 
+/// Sets a state file that cannot be read aside, for `why`, as `game::files::set_aside_unreadable` does, and notes it
+/// in the diagnostics. The caller holds the installation lock. Returns the sentence that tells the player.
+Result<std::string> set_aside(const Store& store, const fs::path& path, const game::Error& why);
+
 } // namespace appearance

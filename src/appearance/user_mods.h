@@ -9,7 +9,8 @@ namespace appearance {
 using UserMods = std::map<std::string, std::string>;
 
 /// Empty when there is no file. A JAR that `expect_user_mod` announced is among them once it lies in the mods folder
-/// with the announced digest, whether or not a launcher that stopped midway recorded it.
+/// with the announced digest, whether or not a launcher that stopped midway recorded it. An announcement that cannot
+/// be read announces nothing.
 Result<UserMods> read_user_mods(const Store& store);
 
 /// Announces, before a JAR of the player's goes into the mods folder as `file_name`, the digest that it arrives with,
@@ -24,8 +25,10 @@ Result<void> record_user_mod(const Store& store, const fs::path& jar);
 
 Result<void> forget_user_mod(const Store& store, std::string_view file_name);
 
-/// Records for good what a launcher that stopped midway announced and did not record.
-Result<void> settle_user_mods(const Store& store);
+/// Records for good what a launcher that stopped midway announced and did not record, or sets aside an announcement
+/// that cannot be read; the sentence that tells the player so, in the second case. The caller holds the installation
+/// lock.
+Result<std::optional<std::string>> settle_user_mods(const Store& store);
 
 /// Whether the player may replace or remove this JAR: it has a catalog mod's name, or it is their own import and
 /// still as they imported it.

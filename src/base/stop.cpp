@@ -46,7 +46,7 @@ bool StopSource::request_stop() const {
         state_->running = callback;
         lock.unlock();
         // The callback may end its own registration; nothing of it is touched after this call.
-        callback->callback_();
+        callback->run();
         lock.lock();
         state_->running = nullptr;
         state_->ran.notify_all();
@@ -55,13 +55,13 @@ bool StopSource::request_stop() const {
 }
 
 StopCallback::StopCallback(const StopToken& token, std::function<void()> callback)
-    : state_(token.state_), callback_(std::move(callback)) {
+    : state_(callback ? token.state_ : nullptr), callback_(std::move(callback)) {
     if (!state_)
         return;
     std::unique_lock lock(state_->mutex);
     if (state_->requested) {
         lock.unlock();
-        callback_();
+        run();
         return;
     }
     position_ = state_->callbacks.insert(state_->callbacks.end(), this);

@@ -49,7 +49,8 @@ private:
 };
 
 /// Runs `callback` once a stop is requested of `token`, or at once when it already was. Once the destructor returns,
-/// the callback neither runs nor is running on another thread.
+/// the callback neither runs nor is running on another thread. An empty `callback` is never called. One that throws
+/// ends the program with std::terminate, as the standard's does.
 class StopCallback {
 public:
     StopCallback(const StopToken& token, std::function<void()> callback);
@@ -60,6 +61,10 @@ public:
 
 private:
     friend class StopSource;
+
+    // An exception cannot leave it: the requester would go on with the callback still marked as running, and any
+    // thread that then ended that registration would wait for it for ever.
+    void run() noexcept { callback_(); }
 
     std::shared_ptr<detail::StopState> state_;
     std::function<void()> callback_;

@@ -124,7 +124,8 @@ Result<void> create_folders(const fs::path& folder);
 Result<void> create_owned_folder(const fs::path& folder);
 
 /// Neither follows a link, and neither minds a path that is already gone. A tree is removed however deep it nests,
-/// with a few descriptors and on a small stack.
+/// with a few descriptors and on a small stack; nothing below a mount point inside it is touched, and whatever cannot
+/// be removed stays while the rest goes. The error names the first path that stayed.
 Result<void> remove_file(const fs::path& path);
 Result<void> remove_tree(const fs::path& path);
 
@@ -134,16 +135,41 @@ Result<void> remove_empty_folder(const fs::path& folder);
 /// Moves a file or a folder; a file at `destination` is replaced.
 Result<void> rename_over(const fs::path& source, const fs::path& destination);
 
+/// Moves a record of the launcher's own that cannot be read out of the way, under a name beside it that says so:
+/// "<name>.unreadable-<date>-<time>", in UTC. Whatever lies there goes, a folder or a link as it is, so that nothing of
+/// it is lost and the work that needs the record can go on without it. Returns where it went.
+Result<fs::path> set_aside_unreadable(const fs::path& record);
+
 /// Moves a file unless `destination` exists, even if it appears meanwhile.
 base::IoResult<> rename_no_replace(const fs::path& source, const fs::path& destination);
 
 /// Replaces `target` with `bytes`, creating its folder; after a crash the file is either the old one or the new one.
 Result<void> atomic_bytes(const fs::path& target, std::string_view bytes);
 
-/// Removes what `atomic_bytes` of each of `targets` left beside it in a process killed midway: regular files with the
-/// target's temporary names alone, so that no other file goes, nor anything in a folder that is a link. The caller
-/// excludes every writer of the targets. A file that cannot be removed stays.
-void remove_unfinished_writes(const std::vector<fs::path>& targets);
+/// The folders in which the launcher keeps records, each with the moment when no writer of them runs: the client
+/// folder while the install lock is held, which every writer there holds, and the data folder at the start.
+enum class RecordFolder { Client, Data };
+
+/// A record that the launcher saves with `atomic_bytes`, always in the same place. Defined once at namespace scope,
+/// beside the code that writes the record, it makes the record known to `remove_unfinished_saves`.
+class SavedRecord {
+public:
+    /// `relative` is below the folder.
+    SavedRecord(RecordFolder folder, fs::path relative);
+
+    SavedRecord(const SavedRecord&) = delete;
+    SavedRecord& operator=(const SavedRecord&) = delete;
+
+    fs::path in(const fs::path& folder) const { return folder / relative_; }
+
+private:
+    fs::path relative_;
+};
+
+/// Removes what `atomic_bytes` of every record kept in `folder` left beside it in a process killed midway: regular
+/// files with a record's temporary names alone, so that no other file goes, nor anything in a folder that is a link or
+/// lies beyond one. The caller excludes every writer of those records. A file that cannot be removed stays.
+void remove_unfinished_saves(RecordFolder records, const fs::path& folder);
 
 /// `atomic_bytes` of a record or a value as indented JSON.
 template <class T>

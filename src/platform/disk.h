@@ -10,4 +10,8 @@ base::IoResult<> full_flush(const base::Descriptor& file);
 /// The bytes that an unprivileged user may still write to the disk that holds `folder`.
 base::IoResult<std::uint64_t> free_space(const std::filesystem::path& folder);
 
+/// Which mount the open file lies on. Two files tell apart across every mount point, one that mounts a folder of the
+/// same file system included.
+base::IoResult<std::uint64_t> mount_of(const base::Descriptor& file);
+
 } // namespace platform

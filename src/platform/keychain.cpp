@@ -1,6 +1,7 @@
 #include "platform/keychain.h"
 
 #include "base/condition.h"
+#include "base/hand_over.h"
 #include "base/stop.h"
 #include "base/try.h"
 
@@ -32,14 +33,6 @@ struct Pending {
     base::ConditionVariable finished;
     std::optional<Outcome> outcome;
 };
-
-/// Held while a request is queued for the job thread, which takes it before it reads the request. Qt's queue hands
-/// the request over inside Qt, where the race checks cannot see it, and a lock within the request could not be reached
-/// before reading it. Never destroyed, like the job thread.
-std::mutex& handing_over() {
-    static auto* const mutex = new std::mutex;
-    return *mutex;
-}
 
 /// QtKeychain queues every job of the process on the thread that started the first, so that thread must never end.
 QObject* job_thread() {
@@ -84,13 +77,7 @@ void start_job(const Item& item, const base::Secret& data, const std::shared_ptr
 template <class Job>
 std::expected<Outcome, Error> run(const Item& item, const base::Secret& data, const base::StopToken& stop) {
     const auto pending = std::make_shared<Pending>();
-    {
-        const std::scoped_lock lock(handing_over());
-        QMetaObject::invokeMethod(job_thread(), [item, data, pending] {
-            { const std::scoped_lock handed_over(handing_over()); }
-            start_job<Job>(item, data, pending);
-        });
-    }
+    base::hand_over(*job_thread(), [item, data, pending] { start_job<Job>(item, data, pending); });
 
     std::unique_lock lock(pending->mutex);
     const auto has_outcome = [&] { return pending->outcome.has_value(); };

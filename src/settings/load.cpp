@@ -11,12 +11,18 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t size_limit = 64 * 1024;
 
+constexpr std::string_view file_name = "settings.json";
+constexpr std::string_view backup_suffix = ".bak";
+const game::files::SavedRecord settings_record(game::files::RecordFolder::Data, file_name);
+const game::files::SavedRecord backup_record(game::files::RecordFolder::Data,
+                                             std::string(file_name) + std::string(backup_suffix));
+
 Loaded leave_untouched(std::string problem) {
     return {.saving_allowed = false, .problem = std::move(problem)};
 }
 
 Loaded back_up(const fs::path& file, std::string_view bytes, const json::Error& damage) {
-    if (const auto copied = game::files::atomic_bytes(fs::path(file) += ".bak", bytes); !copied)
+    if (const auto copied = game::files::atomic_bytes(fs::path(file) += backup_suffix, bytes); !copied)
         return leave_untouched("Не удалось сохранить копию повреждённых настроек: " + copied.error().message);
     return {.problem = "Файл настроек повреждён: " + damage.message};
 }
@@ -27,6 +33,10 @@ bool is_missing(const fs::path& file) {
 }
 
 } // namespace
+
+fs::path file_in(const fs::path& data_dir) {
+    return settings_record.in(data_dir);
+}
 
 Loaded load(const fs::path& file) {
     if (is_missing(file))

@@ -13,6 +13,9 @@ struct Loaded {
     std::string problem;
 };
 
+/// The settings file of the data folder.
+std::filesystem::path file_in(const std::filesystem::path& data_dir);
+
 /// Reads the settings file. A damaged one is copied to the same name plus ".bak"; the file itself is never changed.
 Loaded load(const std::filesystem::path& file);
 

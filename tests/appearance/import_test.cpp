@@ -1,8 +1,13 @@
 #include "fixture.h"
 
+#include "appearance/journal.h"
+#include "appearance/snapshot.h"
 #include "appearance/user_mods.h"
 #include "base/digest.h"
 #include "game/install/manager.h"
+#include "support/killed.h"
+
+#include <csignal>
 
 namespace appearance {
 namespace {
@@ -119,6 +124,59 @@ TEST_F(Importing, AModAnnouncedBeforeItWentIntoPlaceIsThePlayersOnlyWithTheBytes
     EXPECT_EQ(must(read_user_mods(store)), UserMods());
 }
 
+/// What lies at a path, not following a link: a file's bytes, a folder's files, a link's target.
+std::string entry_of(const fs::path& path) {
+    if (fs::is_symlink(path))
+        return "link to " + fs::read_symlink(path).string();
+    if (!fs::is_directory(path))
+        return read_file(path);
+    std::string files = "folder of";
+    for (const auto& entry : fs::recursive_directory_iterator(path))
+        files += " " + entry.path().lexically_relative(path).string() + "=" + read_file(entry.path());
+    return files;
+}
+
+TEST_F(Importing, AnAnnouncementThatCannotBeReadIsSetAsideAndStopsNothing) {
+    const fs::path announcement = in_profile("appearance-user-mods-pending.json");
+    const std::string digest = base::sha256("mine");
+    const std::vector<std::pair<std::string, std::function<void()>>> cases{
+        {"empty", [&] { write_file(announcement, ""); }},
+        {"cut short", [&] { write_file(announcement, R"({"mine.jar": ")" + digest.substr(0, 9)); }},
+        {"not UTF-8", [&] { write_file(announcement, "{\"mine\xff.jar\": \"" + digest + "\"}"); }},
+        {"an array", [&] { write_file(announcement, "[]"); }},
+        {"a number for a digest", [&] { write_file(announcement, R"({"mine.jar": 1})"); }},
+        {"a name that leaves the folder", [&] { write_file(announcement, R"({"../mine.jar": ")" + digest + "\"}"); }},
+        {"a folder", [&] { write_file(announcement / "inside", "mine"); }},
+        {"a link",
+         [&] {
+             fs::create_directories(announcement.parent_path());
+             fs::create_symlink(players_file("elsewhere.json", "{}"), announcement);
+         }},
+    };
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(store.root());
+        damage();
+        const std::string damaged = entry_of(announcement);
+        ASSERT_TRUE(support::succeeded(snapshot(store)));
+
+        const std::string said = run(ImportZip{players_file("Own.jar", make_mod(name)), Kind::Mod});
+        EXPECT_THAT(said, testing::StartsWith("Мод установлен. "));
+        EXPECT_THAT(said,
+                    testing::MatchesRegex(".* Файл «appearance-user-mods-pending\\.json» не читается; он "
+                                          "отложен как «appearance-user-mods-pending\\.json\\.unreadable-[0-9]{8}-"
+                                          "[0-9]{6}(-[0-9a-f]{16})?»\\."));
+        EXPECT_TRUE(item("mods:own.jar").removable);
+        const auto set_aside =
+            support::names_starting(store.profile_dir(), "appearance-user-mods-pending.json.unreadable-");
+        ASSERT_EQ(set_aside.size(), 1U);
+        EXPECT_EQ(entry_of(store.profile_dir() / set_aside[0]), damaged);
+        EXPECT_THAT(read_file(store.logs_dir() / "launcher-diagnostics.jsonl"),
+                    HasSubstr(R"("stage":"addons.record.unreadable")"));
+        EXPECT_THAT(run(SetResourcePack{"mossy-stone", false}), testing::Not(HasSubstr("не читается")));
+    }
+}
+
 TEST_F(Importing, AModThatCannotBeRecordedIsTakenBack) {
     write_file(in_profile("appearance-user-mods.json"),
                json::compact(json::Object{{"other.jar", std::string(5000, 'a')}}));
@@ -201,6 +259,44 @@ TEST_F(Importing, FirstClearsWhatAKilledRunLeftOfItsOwnAndNothingOfThePlayers) {
     EXPECT_TRUE(fs::is_directory(in_game("resourcepacks/.copy-" + nonce + ".tmp")));
     EXPECT_TRUE(fs::is_symlink(in_game("mods/.copy-fedcba9876543210.tmp")));
     EXPECT_EQ(read_file(dir / "downloads/own.jar"), "mine");
+}
+
+TEST_F(Importing, FirstClearsWhatKilledSavesOfTheAddOnRecordsLeftAndNothingOfThePlayers) {
+    const std::string digest(64, 'a');
+    const std::function<void()> saves[] = {
+        [&] { std::ignore = expect_user_mod(store, "own.jar", digest); },
+        [&] { std::ignore = forget_user_mod(store, "own.jar"); },
+        [&] { std::ignore = remote_addons::write_journal(store, {}); },
+    };
+    fs::create_directories(store.profile_dir());
+    for (const auto& save : saves)
+        for (int kill = 0; kill < 2; ++kill)
+            ASSERT_EQ(support::killed_before_its_rename(save), SIGSYS);
+    const auto unfinished = [&] { return support::names_starting(store.profile_dir(), ".appearance"); };
+    ASSERT_EQ(unfinished().size(), 6U);
+
+    const std::string nonce = "0123456789abcdef";
+    write_file(in_profile(".appearance.json-" + nonce + ".tmp"), "{");
+    const fs::path players[] = {
+        in_profile(".appearance-user-mods.json-0123456789ABCDEF.tmp"),
+        in_profile(".appearance-managed-mods.json-" + nonce + ".tmp.json"),
+        in_profile("appearance-user-mods-pending.json-" + nonce + ".tmp"),
+        in_profile(".appearance-user-mods.json.bak-" + nonce + ".tmp"),
+        in_game(".appearance-user-mods.json-" + nonce + ".tmp"),
+    };
+    for (const auto& file : players)
+        write_file(file, "mine");
+    fs::create_directory(in_profile(".appearance-managed-mods.json-fedcba9876543210.tmp"));
+    fs::create_symlink(players[0], in_profile(".appearance-user-mods-pending.json-" + nonce + ".tmp"));
+
+    EXPECT_EQ(run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), Kind::ResourcePack}),
+              "ZIP установлен.");
+    EXPECT_THAT(unfinished(),
+                testing::UnorderedElementsAre(players[0].filename(), players[1].filename(), players[3].filename(),
+                                              ".appearance-managed-mods.json-fedcba9876543210.tmp",
+                                              ".appearance-user-mods-pending.json-" + nonce + ".tmp"));
+    for (const auto& file : players)
+        EXPECT_EQ(read_file(file), "mine") << file;
 }
 
 TEST_F(Importing, FirstClearsTheEmptyFoldersOfBackupsThatAKilledRunBegan) {

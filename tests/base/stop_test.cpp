@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace base {
@@ -38,6 +42,34 @@ TEST(Stop, ARequestRunsEachCallbackOnceWhereverItWasRegistered) {
     EXPECT_FALSE(none.stop_possible());
     EXPECT_FALSE(none.stop_requested());
     EXPECT_EQ(ran.size(), 2U);
+}
+
+TEST(Stop, AnEmptyCallbackIsNeverCalled) {
+    StopSource source;
+    bool ran = false;
+    const StopCallback before(source.get_token(), std::function<void()>());
+    const StopCallback other(source.get_token(), [&] { ran = true; });
+    EXPECT_TRUE(source.request_stop());
+    EXPECT_TRUE(ran);
+    const StopCallback after(source.get_token(), std::function<void()>());
+}
+
+TEST(StopDeathTest, ACallbackThatThrowsEndsTheProgram) {
+    const auto throwing = [] { throw std::runtime_error("thrown by a callback"); };
+    EXPECT_DEATH(
+        {
+            StopSource source;
+            const StopCallback callback(source.get_token(), throwing);
+            source.request_stop();
+        },
+        "thrown by a callback");
+    EXPECT_DEATH(
+        {
+            StopSource source;
+            source.request_stop();
+            const StopCallback callback(source.get_token(), throwing);
+        },
+        "thrown by a callback");
 }
 
 TEST(Stop, ACallbackThatEndsItsOwnRegistrationWhileRunning) {
@@ -110,6 +142,67 @@ TEST(Stop, AWaitEndsOnItsConditionOnAStopOrAtItsDeadline) {
         StopSource stopped;
         stopped.request_stop();
         EXPECT_FALSE(condition.wait(lock, stopped.get_token(), [&] { return ready; }));
+    }
+}
+
+/// The caller's lock of a wait, which runs `let_go` once, the first time that the wait lets it go: the moment between
+/// the caller's last look at its state and the start of the wait, in which a notification must not be lost.
+class LockWithAMoment {
+public:
+    LockWithAMoment(std::mutex& mutex, std::function<void()> let_go) : mutex_(mutex), let_go_(std::move(let_go)) {}
+
+    void lock() { mutex_.lock(); }
+    void unlock() {
+        mutex_.unlock();
+        if (let_go_)
+            std::exchange(let_go_, nullptr)();
+    }
+
+private:
+    std::mutex& mutex_;
+    std::function<void()> let_go_;
+};
+
+TEST(Stop, AWaitMissesNoNotificationSentTheMomentItLetsTheCallersLockGo) {
+    for (int round = 0; round < 200; ++round) {
+        std::mutex mutex;
+        ConditionVariable condition;
+        bool ready = false;
+        std::atomic<bool> notified = false;
+        std::thread notifier;
+        const bool one = round % 2 == 0;
+        const bool with_deadline = round % 4 >= 2;
+        // In that moment another thread changes the state and notifies. A wait that keeps notifications out until it
+        // has begun holds it up, however long this waits for it; with any other it is done in a few turns, and lost.
+        const auto notify = [&] {
+            notifier = std::thread([&] {
+                {
+                    const std::scoped_lock changing(mutex);
+                    ready = true;
+                }
+                one ? condition.notify_one() : condition.notify_all();
+                notified = true;
+            });
+            for (int turn = 0; turn < 1000 && !notified; ++turn)
+                std::this_thread::yield();
+        };
+        StopSource give_up;
+        auto waiting = std::async(std::launch::async, [&] {
+            LockWithAMoment lock(mutex, notify);
+            lock.lock();
+            const auto is_ready = [&] { return ready; };
+            const bool woken = with_deadline ? condition.wait_for(lock, give_up.get_token(), 1h, is_ready)
+                                             : condition.wait(lock, give_up.get_token(), is_ready);
+            lock.unlock();
+            return woken;
+        });
+        // Only a lost notification waits this long.
+        const bool woken = waiting.wait_for(60s) == std::future_status::ready;
+        give_up.request_stop();
+        EXPECT_TRUE(waiting.get());
+        notifier.join();
+        ASSERT_TRUE(woken) << "the notification was lost in round " << round << " (" << (one ? "one" : "all")
+                           << (with_deadline ? ", with a deadline)" : ")");
     }
 }
 

@@ -4,13 +4,13 @@
 #include "game/install/check.h"
 #include "game/pack/verify.h"
 #include "game/profile/store.h"
+#include "support/namespaces.h"
 
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <thread>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/statvfs.h>
@@ -107,32 +107,6 @@ sandbox::Modpack::Release with_large_mod(sandbox::Modpack::Release release) {
 /// Set in a program that `run_again_in_namespaces` started: empty when the namespaces were made, else why not.
 constexpr const char* namespaces_made = "TAVREL_TEST_NAMESPACES";
 
-/// Makes this process root in a user namespace of its own, with a mount namespace in which it may mount what it likes.
-/// No root is needed outside. Nothing when that worked, else why not.
-std::optional<std::string> enter_namespaces() {
-    const auto write = [](const char* file, const std::string& text) -> std::optional<std::string> {
-        std::ofstream out(file);
-        out << text;
-        out.close();
-        if (!out)
-            return fmt::format("cannot write \"{}\" to {}: {}", text, file, std::strerror(errno));
-        return std::nullopt;
-    };
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return fmt::format("unshare(CLONE_NEWUSER | CLONE_NEWNS) failed: {}", std::strerror(errno));
-    if (auto failure = write("/proc/self/setgroups", "deny"))
-        return failure;
-    if (auto failure = write("/proc/self/uid_map", fmt::format("0 {} 1", uid)))
-        return failure;
-    if (auto failure = write("/proc/self/gid_map", fmt::format("0 {} 1", gid)))
-        return failure;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return fmt::format("cannot make the mounts private: {}", std::strerror(errno));
-    return std::nullopt;
-}
-
 /// A process of several threads cannot enter a user namespace. Its child of one thread can, and there runs this
 /// program again, with the same arguments, in place of this process, which only waits for it.
 [[noreturn]] void run_again_in_namespaces() {
@@ -148,7 +122,7 @@ std::optional<std::string> enter_namespaces() {
 
     const pid_t child = ::fork();
     if (child == 0) {
-        const auto failure = enter_namespaces();
+        const auto failure = support::enter_namespaces();
         ::setenv(namespaces_made, failure.value_or("").c_str(), 1);
         ::execv("/proc/self/exe", argv.data());
         ::_exit(127);
@@ -166,7 +140,7 @@ std::optional<std::string> own_mounts() {
     const auto threads = std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
     if (threads > 1)
         run_again_in_namespaces();
-    return enter_namespaces();
+    return support::enter_namespaces();
 }
 
 const std::optional<std::string> no_own_mounts = own_mounts();

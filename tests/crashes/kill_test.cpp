@@ -47,6 +47,8 @@ const Row rows[] = {
     {"OldResourcePackBeingBackedUp", Road::ResourcePackReplacement, Appears{"profiles/main/appearance-backups", ""}},
     {"NewModBeingCopied", Road::ModReplacement, Appears{"profiles/main/game/mods", ".appearance-"}},
     {"OldModBeingBackedUp", Road::ModReplacement, Appears{"profiles/main/appearance-backups", ""}},
+    {"ModBeingAnnounced", Road::ModReplacement, Appears{"profiles/main", ".appearance-user-mods-pending.json-"}},
+    {"ModBeingRecorded", Road::ModReplacement, Appears{"profiles/main", ".appearance-user-mods.json-"}},
     {"ReplacedModInPlace", Road::ModReplacement, Replaced{"profiles/main/game/mods/own-mod.jar"}},
     {"ModPutBackButNotRecorded", Road::ModReplacedAndBack, RenamedOnto{"profiles/main/game/mods/own-mod.jar", 2}},
 };
@@ -61,6 +63,15 @@ std::vector<std::string> temporaries_below(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (is_temporary(entry.path()))
             found.push_back(entry.path().lexically_relative(folder));
+    return found;
+}
+
+/// Of the folder itself alone.
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (is_temporary(entry.path()))
+            found.push_back(entry.path().filename());
     return found;
 }
 
@@ -121,6 +132,7 @@ TEST_P(Killed, TheNextRunEndsWithAVerifiedClientAndEveryFileOfThePlayers) {
     if (is_addon_road(row.road)) {
         for (const char* folder : {"profiles/main/game", "profiles/main/appearance-backups"})
             EXPECT_THAT(temporaries_below(client.root / folder), IsEmpty()) << folder;
+        EXPECT_THAT(temporaries_in(client.root / "profiles/main"), IsEmpty());
     }
 
     // Whatever the road changed of the player's is backed up as it was.

@@ -63,7 +63,7 @@ game::Result<std::string> change_settings() {
     const auto data = platform::data_dir();
     if (!data)
         return game::invalid("{}", data.error());
-    const fs::path file = *data / "settings.json";
+    const fs::path file = settings::file_in(*data);
     settings::Loaded loaded = settings::load(file);
     if (!loaded.saving_allowed)
         return game::invalid("Файл недоступен для записи: {}", loaded.problem);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace support {
 
@@ -56,5 +57,8 @@ int next_descriptor();
 /// Writes a file, creating its folders. Both throw on failure, which fails the test.
 void write_file(const fs::path& path, std::string_view bytes);
 std::string read_file(const fs::path& path);
+
+/// The names of a folder's entries that start with `prefix`, hidden ones included.
+std::vector<std::string> names_starting(const fs::path& folder, std::string_view prefix);
 
 } // namespace support

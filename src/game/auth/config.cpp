@@ -18,6 +18,7 @@ namespace text = base::text;
 namespace {
 
 constexpr const char* path_variable = "TAVREL_GAME_AUTH_CONFIG";
+const files::SavedRecord config_record(files::RecordFolder::Data, "game-auth.json");
 constexpr std::uint16_t default_port = 25565;
 constexpr std::size_t max_server_id_size = 64;
 constexpr std::size_t max_address_size = 300;
@@ -78,7 +79,7 @@ Result<fs::path> Config::path() {
     if (const char* chosen = std::getenv(path_variable))
         return chosen;
     const fs::path folder = TRY(files::data_dir());
-    return folder / "game-auth.json";
+    return config_record.in(folder);
 }
 
 Result<Config> Config::load() {

@@ -3,13 +3,21 @@
 #include "game/files.h"
 
 namespace game::distribution {
+namespace {
+
+const files::SavedRecord saved_record(files::RecordFolder::Client,
+                                      fs::path(profile::profile_folder) / "distribution.json");
+const files::SavedRecord saved_pending_record(files::RecordFolder::Client,
+                                              fs::path(profile::profile_folder) / "distribution-pending.json");
+
+} // namespace
 
 fs::path saved_path(const profile::Store& store) {
-    return store.profile_dir() / "distribution.json";
+    return saved_record.in(store.root());
 }
 
 fs::path saved_pending_path(const profile::Store& store) {
-    return store.profile_dir() / "distribution-pending.json";
+    return saved_pending_record.in(store.root());
 }
 
 Result<std::optional<Saved>> load_saved(const fs::path& path) {

@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::uint64_t manifest_limit = 2 * files::mebibyte;
 constexpr std::uint64_t seconds_fresh = 60;
+/// In the pack cache.
+constexpr std::string_view auto_manifest_file = "auto-manifest.json";
+const files::SavedRecord auto_manifest_record(files::RecordFolder::Client, fs::path("cache/pack") / auto_manifest_file);
 
 std::uint64_t now() {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -184,7 +187,7 @@ private:
         TRY(download_files(candidate.manifest, cache));
         const pack::Manifest manifest = candidate.manifest.client_manifest();
         TRY(check_archives(manifest, cache));
-        fs::path manifest_file = cache / "auto-manifest.json";
+        fs::path manifest_file = cache / auto_manifest_file;
         TRY(files::write_json(manifest_file, manifest));
         return manifest_file;
     }

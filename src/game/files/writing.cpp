@@ -1,10 +1,16 @@
 #include "game/files.h"
 
 #include "base/text.h"
-#include "base/tree.h"
 #include "platform/disk.h"
+#include "platform/tree.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,8 +39,24 @@ Result<void> remove_file(const fs::path& path) {
 }
 
 Result<void> remove_tree(const fs::path& path) {
-    TRY(base::remove_tree(path));
-    return {};
+    const auto removed = platform::remove_tree(path);
+    if (removed)
+        return {};
+    const platform::TreeLeft& left = removed.error();
+    const std::string where = java_path(left.path);
+    switch (left.reason) {
+    case platform::TreeLeft::Reason::MountPoint:
+        return fail(ErrorKind::Io, "Ошибка файлов: в «{}» подключена другая файловая система; её файлы не тронуты.",
+                    where);
+    case platform::TreeLeft::Reason::Moved:
+        return fail(ErrorKind::Io,
+                    "Ошибка файлов: папка «{}» перемещена во время удаления и осталась там, куда её перенесли.", where);
+    case platform::TreeLeft::Reason::Refused:
+        break;
+    }
+    // A full disk is told as such, as by every conversion of a system error.
+    const ErrorKind kind = Error(left.error).kind;
+    return fail(kind, "Ошибка файлов: не удалось удалить «{}»: {}", where, left.error.message());
 }
 
 Result<void> remove_empty_folder(const fs::path& folder) {
@@ -47,6 +69,22 @@ Result<void> rename_over(const fs::path& source, const fs::path& destination) {
     if (std::rename(source.c_str(), destination.c_str()) != 0)
         return base::last_error();
     return {};
+}
+
+Result<fs::path> set_aside_unreadable(const fs::path& record) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    std::array<char, 16> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &utc);
+    const std::string name =
+        fmt::format("{}.unreadable-{}", base::text::lossy_utf8(record.filename().native()), stamp.data());
+    fs::path aside = record.parent_path() / name;
+    // Set aside again within the same second, the record keeps its earlier copy.
+    if (TRY(link_metadata(aside)))
+        aside = record.parent_path() / fmt::format("{}-{}", name, TRY(nonce()));
+    TRY(rename_over(record, aside));
+    return aside;
 }
 
 base::IoResult<> rename_no_replace(const fs::path& source, const fs::path& destination) {
@@ -70,15 +108,56 @@ Result<void> atomic_bytes(const fs::path& target, std::string_view bytes) {
     return file.commit(target);
 }
 
-void remove_unfinished_writes(const std::vector<fs::path>& targets) {
-    for (const fs::path& target : targets) {
-        const auto folder = checked_metadata(target.parent_path());
-        if (!folder || !*folder || !(*folder)->is_folder())
+namespace {
+
+struct KnownRecord {
+    RecordFolder folder;
+    fs::path relative;
+};
+
+/// Filled as the program starts, by the definitions of the records. Never destroyed, for threads that save as the
+/// program ends.
+struct KnownRecords {
+    std::mutex mutex;
+    std::vector<KnownRecord> records;
+};
+
+KnownRecords& known_records() {
+    static auto* const known = new KnownRecords;
+    return *known;
+}
+
+/// The folders, relative to the folder of the records, each with the names of the records that it holds.
+std::map<fs::path, std::vector<std::string>> record_names_by_folder(RecordFolder records) {
+    KnownRecords& known = known_records();
+    const std::scoped_lock lock(known.mutex);
+    std::map<fs::path, std::vector<std::string>> names;
+    for (const auto& [folder, relative] : known.records)
+        if (folder == records)
+            names[relative.parent_path()].push_back(base::text::lossy_utf8(relative.filename().native()));
+    return names;
+}
+
+} // namespace
+
+SavedRecord::SavedRecord(RecordFolder folder, fs::path relative) : relative_(std::move(relative)) {
+    KnownRecords& known = known_records();
+    const std::scoped_lock lock(known.mutex);
+    known.records.push_back({folder, relative_});
+}
+
+void remove_unfinished_saves(RecordFolder records, const fs::path& folder) {
+    for (const auto& [relative, names] : record_names_by_folder(records)) {
+        const auto holder = relative.empty() ? Result<fs::path>(folder) : safe_join(folder, relative.string());
+        const auto status = holder ? checked_metadata(*holder) : std::unexpected(holder.error());
+        if (!status || !*status || !(*status)->is_folder())
             continue;
-        const std::string prefix = base::text::lossy_utf8(target.filename().native());
-        for (const fs::path& entry : list_folder(target.parent_path()).value_or(std::vector<fs::path>())) {
+        for (const fs::path& entry : list_folder(*holder).value_or(std::vector<fs::path>())) {
+            const std::string file_name = entry.filename();
+            if (std::ranges::none_of(names, [&](const auto& name) { return is_temporary_name(file_name, name); }))
+                continue;
             const auto file = link_metadata(entry);
-            if (is_temporary_name(entry.filename().native(), prefix) && file && *file && (*file)->is_file())
+            if (file && *file && (*file)->is_file())
                 std::ignore = remove_file(entry);
         }
     }

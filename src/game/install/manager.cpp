@@ -1,24 +1,10 @@
 #include "game/install/manager.h"
 
-#include "game/distribution/saved.h"
 #include "game/files.h"
-#include "game/pack/records.h"
 
 #include <sys/file.h>
 
 namespace game::install {
-namespace {
-
-/// The records of the profile folder are saved whole or not at all, each written beside itself first. A save that a
-/// kill cut short leaves that file, and every writer of a record holds the lock.
-void remove_unfinished_saves(const profile::Store& store) {
-    if (files::safe_join(store.root(), "profiles/main"))
-        files::remove_unfinished_writes({store.profile_path(), distribution::saved_path(store),
-                                         distribution::saved_pending_path(store), pack::pack_path(store),
-                                         pack::pending_pack_path(store)});
-}
-
-} // namespace
 
 Result<Lock> lock(const profile::Store& store) {
     TRY(store.create_dirs());
@@ -27,7 +13,8 @@ Result<Lock> lock(const profile::Store& store) {
     // flock belongs to the open file and not to the process, so the game's duplicate keeps it after the launcher quits.
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
         return fail(ErrorKind::Busy, "Игровые файлы заняты Minecraft или другим экземпляром лаунчера.");
-    remove_unfinished_saves(store);
+    // Every writer of a record in the client folder holds the lock, so a temporary file of one is what a kill left.
+    files::remove_unfinished_saves(files::RecordFolder::Client, store.root());
     return file;
 }
 

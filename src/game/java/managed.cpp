@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view runtimes_folder = "runtime";
 constexpr std::string_view receipt_file = "runtime/selected.json";
+const files::SavedRecord receipt_record(files::RecordFolder::Client, receipt_file);
 constexpr std::string_view folder_prefix = "temurin21-";
 constexpr std::string_view executable_suffix = "/Contents/Home/bin/java";
 constexpr std::string_view staging_suffix = ".staging";
@@ -91,7 +92,7 @@ Result<Runtime> unpack_through(const fs::path& staging, const fs::path& folder, 
     TRY(files::rename_over(staging, folder));
     runtime.java = folder / executable;
     runtime.package_sha256 = package_sha256;
-    TRY(files::write_json(store.root() / receipt_file, ManagedRuntime{runtime, std::move(inventory)}));
+    TRY(files::write_json(receipt_record.in(store.root()), ManagedRuntime{runtime, std::move(inventory)}));
     return runtime;
 }
 

@@ -13,13 +13,16 @@ namespace {
 
 using process::Ending;
 
+const files::SavedRecord argument_record(files::RecordFolder::Client,
+                                         fs::path(profile::profile_folder) / "logs/launch-jvm.args");
+
 Result<fs::path> write_argument_file(const profile::Store& store, const LaunchPlan& plan) {
     std::string text;
     for (const std::string& argument : plan.jvm_arguments)
         text += argfile_quote(argument) + '\n';
     text += argfile_quote(plan.main_class);
 
-    fs::path path = store.logs_dir() / "launch-jvm.args";
+    fs::path path = argument_record.in(store.root());
     TRY(files::atomic_bytes(path, text));
     return path;
 }

@@ -3,13 +3,20 @@
 #include "game/files.h"
 
 namespace game::pack {
+namespace {
+
+const files::SavedRecord pack_record(files::RecordFolder::Client, fs::path(profile::profile_folder) / "pack.json");
+const files::SavedRecord pending_pack_record(files::RecordFolder::Client,
+                                             fs::path(profile::profile_folder) / "pending-pack.json");
+
+} // namespace
 
 fs::path pack_path(const profile::Store& store) {
-    return store.profile_dir() / "pack.json";
+    return pack_record.in(store.root());
 }
 
 fs::path pending_pack_path(const profile::Store& store) {
-    return store.profile_dir() / "pending-pack.json";
+    return pending_pack_record.in(store.root());
 }
 
 Result<fs::path> cache_dir(const profile::Store& store) {

@@ -8,6 +8,8 @@ namespace game::process {
 namespace {
 
 constexpr std::uint64_t marker_limit = 256;
+constexpr std::string_view marker_file = "launcher-game.json";
+const files::SavedRecord marker_record(files::RecordFolder::Client, marker_file);
 
 std::unexpected<Error> io_error(std::string_view text) {
     return fail(ErrorKind::Io, "Ошибка файлов: {}", text);
@@ -31,7 +33,7 @@ bool ProcessIdentity::alive() const {
 }
 
 Result<fs::path> marker_path(const fs::path& root) {
-    return files::safe_join(root, "launcher-game.json");
+    return files::safe_join(root, marker_file);
 }
 
 Result<ProcessIdentity> write_marker(const fs::path& marker, pid_t pid) {

@@ -9,7 +9,8 @@ namespace game::profile {
 
 namespace {
 
-constexpr std::string_view location_file = "game-location.json";
+const files::SavedRecord profile_record(files::RecordFolder::Client, fs::path(profile_folder) / "profile.json");
+const files::SavedRecord location_record(files::RecordFolder::Data, "game-location.json");
 
 const char* root_override() {
     return std::getenv("TAVREL_GAME_ROOT");
@@ -49,13 +50,17 @@ bool is_supported(const GameProfile& profile) {
 
 Store::Store(const fs::path& root) : root_(with_real_ancestors(root)) {}
 
+fs::path Store::profile_path() const {
+    return profile_record.in(root_);
+}
+
 Result<Store> Store::user() {
     if (const char* root = root_override())
         return Store(root);
     const auto data = TRY(files::data_dir());
-    if (!files::is_present(data / location_file))
+    if (!files::is_present(location_record.in(data)))
         return Store(data / "game");
-    const auto root = TRY(files::read_json_limited<fs::path>(data / location_file));
+    const auto root = TRY(files::read_json_limited<fs::path>(location_record.in(data)));
     if (!root.is_absolute())
         return invalid("Папка клиента должна иметь полный путь.");
     return Store(root);
@@ -79,7 +84,7 @@ Result<void> Store::select_location(const fs::path& root) {
         return {};
     const auto data = TRY(files::data_dir());
     TRY(require_utf8(root));
-    return files::write_json(data / location_file, root);
+    return files::write_json(location_record.in(data), root);
 }
 
 Result<fs::path> Store::installation_dir(const Installation& installation) const {

@@ -5,6 +5,9 @@
 
 namespace game::profile {
 
+/// The `main` profile's folder, below the client folder.
+inline constexpr std::string_view profile_folder = "profiles/main";
+
 /// The free space that an installation asks for before it starts.
 inline constexpr std::uint64_t installation_space = 2ULL << 30;
 
@@ -30,8 +33,8 @@ public:
     const fs::path& root() const { return root_; }
     fs::path assets_dir() const { return root_ / "shared/assets"; }
     fs::path cache_dir() const { return root_ / "cache"; }
-    fs::path profile_dir() const { return root_ / "profiles/main"; }
-    fs::path profile_path() const { return profile_dir() / "profile.json"; }
+    fs::path profile_dir() const { return root_ / profile_folder; }
+    fs::path profile_path() const;
     fs::path game_dir() const { return profile_dir() / "game"; }
     fs::path logs_dir() const { return profile_dir() / "logs"; }
 

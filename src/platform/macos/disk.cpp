@@ -1,5 +1,6 @@
 #include "platform/disk.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -9,6 +10,14 @@ base::IoResult<> full_flush(const base::Descriptor& file) {
     if (base::uninterrupted([&] { return ::fcntl(file.get(), F_FULLFSYNC); }) != 0)
         return base::last_error();
     return {};
+}
+
+base::IoResult<std::uint64_t> mount_of(const base::Descriptor& file) {
+    // Each mount of macOS has a device of its own: it has no mounts that show a folder of another.
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return base::last_error();
+    return static_cast<std::uint64_t>(status.st_dev);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "ui/home/backdrop_picture.h"
 
+#include "base/hand_over.h"
 #include "base/stop.h"
 
 #include <QImageReader>
@@ -74,15 +75,11 @@ BackdropPicture::BackdropPicture(QQuickItem* parent) : QQuickItem(parent) {
     decoder_ = base::Thread([this] {
         QImageReader reader(":/assets/backdrop/dusk.png", "png");
         reader.setAutoDetectImageFormat(false);
-        QImage picture = reader.read();
-        QMetaObject::invokeMethod(
-            this,
-            [this, picture = std::move(picture)]() mutable {
-                picture_ = std::move(picture);
-                picture_changed_ = true;
-                update();
-            },
-            Qt::QueuedConnection);
+        base::hand_over(*this, [this, picture = reader.read()] {
+            picture_ = picture;
+            picture_changed_ = true;
+            update();
+        });
     });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/child.h"
 #include "sandbox/archives.h"
 #include "support/files.h"
+#include "support/namespaces.h"
 #include "support/results.h"
 #include "support/small_stack.h"
 #include "support/wait.h"
@@ -14,11 +15,16 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <future>
+#include <thread>
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -121,11 +127,147 @@ TEST_F(Files, ARemovalTakesLinksAwayButNotWhatTheyLeadTo) {
     write_file(dir / "kept/file", "");
     write_file(dir / "tree/a/file", "");
     fs::create_symlink(dir / "kept", dir / "tree/a/link");
-    fs::create_symlink(dir / "kept", dir / "link");
-    for (const char* path : {"link", "tree", "tree", "never/was"})
+    for (const char* link : {"link", "slashed", "slashes"})
+        fs::create_symlink(dir / "kept", dir / link);
+    // A slash after a link would have the system go through it to the folder it leads to.
+    for (const char* path : {"link", "slashed/", "slashes//", "tree", "tree", "never/was"})
         EXPECT_TRUE(succeeded(remove_tree(dir / path))) << path;
     EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "kept/file"));
     EXPECT_THAT(must(list_folder(dir.path())), ElementsAre(dir / "kept"));
+}
+
+/// Runs `work` on a thread of its own, each of whose unlinkat calls waits until `answer`, on this thread, has been
+/// given the folder and the name. `answer` may change the tree meanwhile, and returns the errno with which the call
+/// then fails, or 0 to let it go on.
+template <class Work>
+auto with_unlinks_answered(Work work, const std::function<int(const fs::path&, std::string_view)>& answer) {
+    std::promise<int> listening;
+    std::invoke_result_t<Work&> result;
+    std::thread worker([&] {
+        std::array<sock_filter, 4> filter{{
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unlinkat, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        }};
+        const sock_fprog program{.len = filter.size(), .filter = filter.data()};
+        // Both hold for this thread alone.
+        const int listener = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                                 ? static_cast<int>(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                                              SECCOMP_FILTER_FLAG_NEW_LISTENER, &program))
+                                 : -1;
+        listening.set_value(listener < 0 ? -errno : listener);
+        if (listener >= 0)
+            result = work();
+    });
+    const int listener = listening.get_future().get();
+    EXPECT_GE(listener, 0) << "cannot listen to the system calls of a thread: " << std::strerror(-listener);
+    // The calls of the thread are answered until it has ended.
+    pollfd events{.fd = listener, .events = POLLIN, .revents = 0};
+    while (listener >= 0 && ::poll(&events, 1, 60'000) == 1 && (events.revents & POLLIN) != 0) {
+        seccomp_notif call{};
+        if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0)
+            continue;
+        const auto folder = static_cast<int>(call.data.args[0]);
+        const fs::path where =
+            folder == AT_FDCWD ? fs::current_path() : fs::read_symlink(fmt::format("/proc/self/fd/{}", folder));
+        // The thread waits in the call, so its name stays put.
+        const int error = answer(where, reinterpret_cast<const char*>(call.data.args[1]));
+        seccomp_notif_resp response{.id = call.id,
+                                    .val = 0,
+                                    .error = -error,
+                                    .flags = error == 0 ? std::uint32_t{SECCOMP_USER_NOTIF_FLAG_CONTINUE} : 0U};
+        ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+    EXPECT_NE(events.revents & POLLHUP, 0) << "the thread did not end";
+    worker.join();
+    if (listener >= 0)
+        ::close(listener);
+    return result;
+}
+
+TEST_F(Files, ARemovalGoesOnPastWhatItCannotRemoveAndNamesTheFirstPathThatStayed) {
+    for (const char* name : {"tree/a/stuck", "tree/a/x", "tree/b/y", "tree/b/c/z", "tree/d", "tree/e/f/g/h"})
+        write_file(dir / name, "");
+    const auto removed = with_unlinks_answered(
+        [&] {
+            const DescriptorLimit three(next_descriptor() + 3);
+            return remove_tree(dir / "tree");
+        },
+        [](const fs::path&, std::string_view name) { return name == "stuck" ? EPERM : 0; });
+
+    EXPECT_EQ(message_of(removed), fmt::format("Ошибка файлов: не удалось удалить «{}»: Operation not permitted",
+                                               (dir / "tree/a/stuck").string()));
+    EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "tree/a/stuck"));
+    EXPECT_THAT(must(list_folder(dir / "tree")), ElementsAre(dir / "tree/a"));
+}
+
+TEST_F(Files, ARemovalThatFindsAFolderMovedAwayLeavesItWhereverItWentAndRemovesTheRest) {
+    for (const char* name : {"tree/a/moves", "tree/b/moves", "outside/kept"})
+        write_file(dir / name, "");
+    // The first folder of the two in which the removal begins goes to where the player's folder has the other's name.
+    // Led there by its "..", the removal would take that folder for the other.
+    std::string moved;
+    const auto removed = with_unlinks_answered([&] { return remove_tree(dir / "tree"); },
+                                               [&](const fs::path& folder, std::string_view name) {
+                                                   if (name == "moves" && moved.empty()) {
+                                                       moved = folder.filename();
+                                                       const std::string other = moved == "a" ? "b" : "a";
+                                                       for (const char* file : {"1", "2", "3"})
+                                                           write_file(dir / "outside" / other / file, "player's");
+                                                       fs::rename(folder, dir / "outside" / moved);
+                                                   }
+                                                   return 0;
+                                               });
+
+    ASSERT_FALSE(moved.empty());
+    const std::string other = moved == "a" ? "b" : "a";
+    EXPECT_EQ(message_of(removed),
+              fmt::format("Ошибка файлов: папка «{}» перемещена во время удаления и осталась там, куда её перенесли.",
+                          (dir / "tree" / moved).string()));
+    EXPECT_THAT(must(walk_files(dir / "outside", cancel)),
+                ElementsAre(dir / "outside" / other / "1", dir / "outside" / other / "2", dir / "outside" / other / "3",
+                            dir / "outside/kept"));
+    EXPECT_TRUE(is_folder(dir / "outside" / moved));
+    EXPECT_FALSE(is_present(dir / "tree"));
+}
+
+TEST_F(Files, ARemovalTouchesNothingBelowAMountPointInsideTheTreeAndRemovesTheRest) {
+    for (const char* name : {"tree/a/file", "tree/mounted/hidden", "tree/z/file", "outside/1", "outside/2/3"})
+        write_file(dir / name, "");
+    // The mount is made in a namespace of the child's own, where it needs no root outside.
+    std::array<int, 2> pipe{};
+    ASSERT_EQ(::pipe(pipe.data()), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::string said;
+        if (const auto refused = support::enter_namespaces())
+            said = "no namespaces: " + *refused;
+        else if (::mount((dir / "outside").c_str(), (dir / "tree/mounted").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            said = fmt::format("cannot mount: {}", std::strerror(errno));
+        else
+            said = message_of(remove_tree(dir / "tree"));
+        const bool written = ::write(pipe[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string said;
+    std::array<char, 4096> buffer{};
+    for (ssize_t count = 0; (count = ::read(pipe[0], buffer.data(), buffer.size())) > 0;)
+        said.append(buffer.data(), count);
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    ASSERT_THAT(said, testing::Not(testing::StartsWith("no namespaces")))
+        << "This test needs a mount namespace of its own, as root or as a user whom the system lets make user namespaces.";
+
+    EXPECT_EQ(said, fmt::format("Ошибка файлов: в «{}» подключена другая файловая система; её файлы не тронуты.",
+                                (dir / "tree/mounted").string()));
+    EXPECT_THAT(must(walk_files(dir.path(), cancel)),
+                ElementsAre(dir / "outside/1", dir / "outside/2/3", dir / "tree/mounted/hidden"));
+    EXPECT_THAT(must(list_folder(dir / "tree")), ElementsAre(dir / "tree/mounted"));
 }
 
 TEST(TempDir, OneThatCannotBeRemovedFailsItsTest) {

@@ -4,15 +4,11 @@
 #include "game/install/pipeline.h"
 #include "game/zip.h"
 #include "platform/child.h"
+#include "support/killed.h"
 #include "support/wait.h"
 
+#include <csignal>
 #include <future>
-
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 
 namespace game::install {
 namespace {
@@ -210,45 +206,14 @@ TEST_F(InstallTest, TheLockLastsAsLongAsAChildHoldsItsDuplicate) {
     EXPECT_TRUE(succeeded(manager.lock()));
 }
 
-/// Saves the profile in a child process that is killed the instant it would move the written file into place, and
-/// gives the signal that ended it.
-int save_killed_before_its_rename(const profile::Store& store) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::array<sock_filter, 6> filter{{
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 3, 0),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 2, 0),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        }};
-        const sock_fprog program{.len = filter.size(), .filter = filter.data()};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(126);
-        std::ignore = store.save(profile::GameProfile{});
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-}
-
 TEST_F(InstallTest, TheLockClearsWhatKilledSavesOfTheProfileLeftAndNothingElse) {
     must(manager.save(profile::GameProfile{}));
     const std::string saved = read_file(manager.profile_path());
     for (int kill = 0; kill < 2; ++kill)
-        ASSERT_EQ(save_killed_before_its_rename(manager), SIGSYS);
+        ASSERT_EQ(support::killed_before_its_rename([&] { std::ignore = manager.save(profile::GameProfile{}); }),
+                  SIGSYS);
     const fs::path profile = manager.profile_dir();
-    const auto unfinished = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(profile))
-            if (entry.path().filename().string().starts_with(".profile.json-"))
-                names.push_back(entry.path().filename());
-        return names;
-    };
+    const auto unfinished = [&] { return support::names_starting(profile, ".profile.json-"); };
     ASSERT_EQ(unfinished().size(), 2U);
 
     const std::string nonce = "0123456789abcdef";

@@ -1,4 +1,8 @@
 #include "base/deployment.h"
+#include "game/files.h"
+#include "game/profile/store.h"
+#include "settings/load.h"
+#include "support/killed.h"
 #include "support/results.h"
 #include "support/window/harness.h"
 #include "ui/core/convert.h"
@@ -7,6 +11,8 @@
 #include <QQmlProperty>
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
+
+#include <csignal>
 
 namespace {
 
@@ -109,6 +115,41 @@ TEST_F(SettingsPage, ChoicesSurviveARestart) {
     const std::string file = read_file(data_dir() / "settings.json");
     EXPECT_THAT(file, testing::HasSubstr(R"("width": 1440)"));
     EXPECT_THAT(file, testing::HasSubstr(R"("ram_gb": 16)"));
+}
+
+TEST_F(SettingsPage, AStartClearsWhatKilledSavesLeftInTheDataFolderAndNothingElse) {
+    const fs::path data = data_dir();
+    const std::function<void()> saves[] = {
+        [&] { std::ignore = game::files::write_json(settings::file_in(data), settings::Settings{}); },
+        [&] { std::ignore = game::profile::Store::select_location(data / "elsewhere"); },
+    };
+    fs::create_directories(data);
+    for (const auto& save : saves)
+        for (int kill = 0; kill < 2; ++kill)
+            ASSERT_EQ(support::killed_before_its_rename(save), SIGSYS);
+    const auto hidden = [&] { return support::names_starting(data, "."); };
+    ASSERT_EQ(hidden().size(), 4U);
+
+    const std::string nonce = "0123456789abcdef";
+    write_file(data / (".game-auth.json-" + nonce + ".tmp"), "{");
+    const fs::path players[] = {
+        data / ".settings.json-0123456789ABCDEF.tmp",
+        data / (".settings.json-" + nonce + ".tmp.bak"),
+        data / ("settings.json-" + nonce + ".tmp"),
+        data / (".profile.json-" + nonce + ".tmp"),
+        data / ("profile-cache/.settings.json-" + nonce + ".tmp"),
+    };
+    for (const auto& file : players)
+        write_file(file, "mine");
+    fs::create_directory(data / ".settings.json-fedcba9876543210.tmp");
+    fs::create_symlink(players[0], data / (".game-location.json-" + nonce + ".tmp"));
+
+    open();
+    EXPECT_THAT(hidden(), testing::UnorderedElementsAre(players[0].filename(), players[1].filename(),
+                                                        players[3].filename(), ".settings.json-fedcba9876543210.tmp",
+                                                        ".game-location.json-" + nonce + ".tmp"));
+    for (const auto& file : players)
+        EXPECT_EQ(read_file(file), "mine") << file;
 }
 
 TEST_F(SettingsPage, SliderFollowsThePointerWithoutMovingThePage) {

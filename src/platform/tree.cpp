@@ -1,0 +1,298 @@
+#include "platform/tree.h"
+
+#include "base/descriptor.h"
+#include "base/try.h"
+#include "platform/disk.h"
+
+#include <fmt/core.h>
+
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Which folder a descriptor opens, and the mount that it lies on.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::uint64_t mount = 0;
+
+    bool same_folder(const Identity& other) const { return device == other.device && inode == other.inode; }
+};
+
+/// A folder on the way down: its name in the folder above, which folder it is, and its folders still to remove.
+struct Level {
+    std::string name;
+    Identity identity;
+    std::vector<std::string> folders;
+};
+
+struct Entry {
+    std::string name;
+    bool is_folder;
+};
+
+base::IoResult<base::Descriptor> open_folder(int above, const char* name) {
+    const int folder =
+        base::uninterrupted([&] { return ::openat(above, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    if (folder < 0)
+        return base::last_error();
+    return base::Descriptor(folder);
+}
+
+base::IoResult<Identity> identify(const base::Descriptor& folder) {
+    struct stat status {};
+    if (::fstat(folder.get(), &status) != 0)
+        return base::last_error();
+    const std::uint64_t mount = TRY(mount_of(folder));
+    return Identity{.device = status.st_dev, .inode = status.st_ino, .mount = mount};
+}
+
+/// The entries of a folder but "." and "..". They are read to the end before anything is removed: some file systems
+/// skip entries in a listing that changes under it.
+base::IoResult<std::vector<Entry>> list(const base::Descriptor& folder) {
+    // The listing reads through a descriptor of its own, which it closes; the two share their position.
+    const int listing = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
+    if (listing < 0)
+        return base::last_error();
+    DIR* const stream = ::fdopendir(listing);
+    if (!stream) {
+        const auto failure = base::last_error();
+        ::close(listing);
+        return failure;
+    }
+    ::rewinddir(stream);
+    std::vector<Entry> entries;
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            bool is_folder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                is_folder = ::fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(status.st_mode);
+            }
+            entries.push_back({entry->d_name, is_folder});
+        }
+        errno = 0;
+    }
+    const int read_error = errno;
+    ::closedir(stream);
+    if (read_error != 0)
+        return std::unexpected(std::error_code(read_error, std::generic_category()));
+    return entries;
+}
+
+std::error_code last_error_code() {
+    return {errno, std::generic_category()};
+}
+
+/// Takes a tree apart from its deepest folders up, and goes on past whatever stays.
+///
+/// Of the folders above the one it is in, it keeps open none, only what identifies them. So a folder that was moved
+/// away meanwhile is noticed on the way back up, before anything of the folder that its ".." now leads to is touched,
+/// and the way back is then found again from the top, each folder known by what identified it on the way down.
+class Removal {
+public:
+    explicit Removal(fs::path top) : top_(std::move(top)) {}
+
+    std::expected<void, TreeLeft> run() {
+        if (const fs::path name = top_.filename(); name == "." || name == "..")
+            leave(top_, TreeLeft::Reason::Refused, std::make_error_code(std::errc::invalid_argument));
+        else
+            remove_top();
+        if (left_)
+            return std::unexpected(std::move(*left_));
+        return {};
+    }
+
+private:
+    void remove_top() {
+        struct stat status {};
+        if (::lstat(top_.c_str(), &status) != 0) {
+            if (errno != ENOENT)
+                leave(top_, TreeLeft::Reason::Refused, last_error_code());
+        } else if (!S_ISDIR(status.st_mode)) {
+            remove_file(AT_FDCWD, top_.c_str(), top_);
+        } else if (enter_top()) {
+            take_apart();
+        }
+    }
+
+    bool enter_top() {
+        auto top = open_folder(AT_FDCWD, top_.c_str());
+        if (!top && top.error() == std::errc::no_such_file_or_directory)
+            return false;
+        const auto identity = top ? identify(*top) : std::unexpected(top.error());
+        if (!identity) {
+            leave(top_, TreeLeft::Reason::Refused, identity.error());
+            return false;
+        }
+        levels_.push_back({.name = {}, .identity = *identity, .folders = remove_entries(*top, top_)});
+        current_ = std::move(*top);
+        return true;
+    }
+
+    /// Down into the last folder still to remove at the deepest level, and back up once it is empty.
+    void take_apart() {
+        while (!levels_.empty()) {
+            Level& level = levels_.back();
+            if (!level.folders.empty()) {
+                std::string name = std::move(level.folders.back());
+                level.folders.pop_back();
+                descend(std::move(name));
+            } else if (levels_.size() > 1) {
+                ascend();
+            } else {
+                current_.close();
+                if (::rmdir(top_.c_str()) != 0 && errno != ENOENT)
+                    leave(top_, TreeLeft::Reason::Refused, last_error_code());
+                levels_.clear();
+            }
+        }
+    }
+
+    void descend(std::string name) {
+        const fs::path path = path_at(levels_.size() - 1) / name;
+        auto below = open_folder(current_.get(), name.c_str());
+        if (!below) {
+            // A folder that is gone already needs no removal.
+            if (below.error() != std::errc::no_such_file_or_directory)
+                leave(path, TreeLeft::Reason::Refused, below.error());
+            return;
+        }
+        const auto identity = identify(*below);
+        if (!identity) {
+            leave(path, TreeLeft::Reason::Refused, identity.error());
+        } else if (identity->mount != levels_.back().identity.mount) {
+            leave(path, TreeLeft::Reason::MountPoint);
+        } else {
+            levels_.push_back(
+                {.name = std::move(name), .identity = *identity, .folders = remove_entries(*below, path)});
+            current_ = std::move(*below);
+        }
+    }
+
+    void ascend() {
+        const fs::path path = path_at(levels_.size() - 1);
+        const Level level = std::move(levels_.back());
+        levels_.pop_back();
+
+        auto above = open_folder(current_.get(), "..");
+        const auto identity = above ? identify(*above) : std::unexpected(above.error());
+        if (identity && identity->same_folder(levels_.back().identity)) {
+            current_ = std::move(*above);
+        } else {
+            const bool moved = identity.has_value();
+            if (moved)
+                leave(path, TreeLeft::Reason::Moved);
+            above = base::Descriptor();
+            current_.close();
+            const std::size_t depth = levels_.size();
+            // What was moved away stays wherever it went.
+            if (!find_the_way_back() || moved || levels_.size() != depth)
+                return;
+        }
+        if (::unlinkat(current_.get(), level.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            leave(path, TreeLeft::Reason::Refused, last_error_code());
+    }
+
+    /// Opens the deepest level again from the top, folder by folder. The levels below a folder that is no longer
+    /// where it was are given up; false when that is the top itself.
+    bool find_the_way_back() {
+        auto folder = open_folder(AT_FDCWD, top_.c_str());
+        for (std::size_t depth = 0; depth < levels_.size(); ++depth) {
+            if (depth > 0)
+                folder = open_folder(current_.get(), levels_[depth].name.c_str());
+            const auto identity = folder ? identify(*folder) : std::unexpected(folder.error());
+            if (!identity && identity.error() != std::errc::no_such_file_or_directory) {
+                leave(path_at(depth), TreeLeft::Reason::Refused, identity.error());
+            } else if (!identity || !identity->same_folder(levels_[depth].identity)) {
+                leave(path_at(depth), TreeLeft::Reason::Moved);
+            } else {
+                current_ = std::move(*folder);
+                continue;
+            }
+            levels_.resize(depth);
+            return depth > 0;
+        }
+        return true;
+    }
+
+    /// Removes every entry of the folder at `path` but its folders, whose names it returns.
+    std::vector<std::string> remove_entries(const base::Descriptor& folder, const fs::path& path) {
+        auto entries = list(folder);
+        if (!entries) {
+            leave(path, TreeLeft::Reason::Refused, entries.error());
+            return {};
+        }
+        std::vector<std::string> folders;
+        for (auto& [name, is_folder] : *entries) {
+            if (is_folder)
+                folders.push_back(std::move(name));
+            else
+                remove_file(folder.get(), name.c_str(), path / name);
+        }
+        return folders;
+    }
+
+    /// A link among them: it is not followed.
+    void remove_file(int folder, const char* name, const fs::path& path) {
+        if (::unlinkat(folder, name, 0) != 0 && errno != ENOENT)
+            leave(path, TreeLeft::Reason::Refused, last_error_code());
+    }
+
+    fs::path path_at(std::size_t depth) const {
+        fs::path path = top_;
+        for (std::size_t level = 1; level <= depth; ++level)
+            path /= levels_[level].name;
+        return path;
+    }
+
+    void leave(fs::path path, TreeLeft::Reason reason, std::error_code error = {}) {
+        if (!left_)
+            left_ = TreeLeft{.path = std::move(path), .reason = reason, .error = error};
+    }
+
+    fs::path top_;
+    std::vector<Level> levels_;
+    base::Descriptor current_;
+    std::optional<TreeLeft> left_;
+};
+
+/// The slashes at the end of a path would have the system follow the link that the path names.
+fs::path without_final_slashes(const fs::path& path) {
+    std::string text = path.native();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::string TreeLeft::describe() const {
+    switch (reason) {
+    case Reason::MountPoint:
+        return fmt::format("{}: another file system is mounted there", path.string());
+    case Reason::Moved:
+        return fmt::format("{}: moved elsewhere during the removal", path.string());
+    case Reason::Refused:
+        break;
+    }
+    return fmt::format("{}: {}", path.string(), error.message());
+}
+
+std::expected<void, TreeLeft> remove_tree(const std::filesystem::path& path) {
+    return Removal(without_final_slashes(path)).run();
+}
+
+} // namespace platform
