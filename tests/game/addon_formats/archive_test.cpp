@@ -434,6 +434,29 @@ TEST(Archive, NestedJarsUnpackWithinTheLimitOfTheOneArchive) {
     EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), "ZIP превышает допустимый распакованный размер.");
 }
 
+TEST(Archive, NestedJarsParseAtMostSoMuchMetadata) {
+    // Metadata that the game reads as a mod of another id, of the largest size, which mentions the auth mod in an
+    // escape: each nested JAR's is parsed whole, and 32 of them, with the list that names them, pass what one check
+    // parses.
+    std::string metadata = claiming(R"("lantern_paths")", "description = \"tavrel\\u005Fauth ");
+    metadata += std::string(262'142 - metadata.size(), 'a') + "\"\n";
+    const std::string jar = make_zip({mods_toml(metadata)});
+    const std::pair<int, std::string> cases[] = {
+        {31, accepted},
+        {32, "Вложенный JAR META-INF/jarjar/lib-31.jar: Во вложенных JAR слишком много метаданных модов."},
+    };
+    for (const auto& [count, expected] : cases) {
+        std::vector<std::string> paths;
+        Entries mod = {mod_toml, {}};
+        for (int index = 0; index < count; ++index) {
+            paths.push_back("META-INF/jarjar/lib-" + std::to_string(index) + ".jar");
+            mod.push_back({paths.back(), jar});
+        }
+        mod[1] = {"META-INF/jarjar/metadata.json", jarjar_metadata(paths)};
+        EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), expected) << count;
+    }
+}
+
 /// A JAR of `count` names of about 1 KB, and a stored entry of `filler` bytes.
 std::string long_names(int count, std::size_t filler, Entries more = {}) {
     const std::string folders = std::string(250, 'a') + "/" + std::string(250, 'b') + "/" + std::string(250, 'c') + "/";
