@@ -479,21 +479,32 @@ private:
         // decodes holds, is followed from one backslash to the next.
         std::size_t at = at_;
         std::uint64_t pending = pending_;
+        const std::uint64_t begun = spelling_.begun();
         for (std::size_t digits = 0; (digits = plain_wild_digits(at, pending)) != 0;) {
             const std::uint64_t any = spelling_.after_any(states);
-            if (spelling_.spells(any))
+            if (spelling_.spells(any)) [[unlikely]]
                 return true;
-            const std::size_t last = at + 2 + digits;
+            std::size_t last = at + 2 + digits;
+            std::uint64_t arriving = any;
             if (text_[last] != '\\') {
-                at_ = at;
-                pending_ = pending;
-                reach(last, any);
-                visit_from_ = last;
-                return false;
+                // A word ends the run, or a character between words from which nothing goes on, as a space does.
+                const unsigned char between = text_[last];
+                if (last + 1 == text_.size() || text_[last + 1] != '\\' || spelling_.goes_on(any | begun, between) ||
+                    (pending >> (last - at) & 1) != 0) {
+                    at_ = at;
+                    pending_ = pending;
+                    reach(last, any);
+                    visit_from_ = last;
+                    return false;
+                }
+                ++last;
+                arriving = 0;
             }
             pending >>= last - at;
             at = last;
-            states = spelling_.begun() | any | ((pending & 1) != 0 ? std::exchange(ahead_[at % window], 0) : 0);
+            states = begun | arriving;
+            if ((pending & 1) != 0) [[unlikely]]
+                states |= std::exchange(ahead_[at % window], 0);
         }
         at_ = at;
         pending_ = pending;
@@ -550,7 +561,7 @@ private:
             return 0;
         const std::size_t digits = spelling_.wild_digits(text_[at + 1]);
         const std::uint64_t escape_and_digits = (std::uint64_t{2} << digits) - 1;
-        if (digits == 0 || (pending >> 1 & escape_and_digits) != 0)
+        if (digits == 0 || (pending != 0 && (pending >> 1 & escape_and_digits) != 0))
             return 0;
         std::uint64_t eight = 0;
         std::memcpy(&eight, text_.data() + at + 2, sizeof eight);
