@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -85,21 +86,27 @@ void write_tar_entry(archive* writer, const ArchiveEntry& entry) {
 
 // Written by hand, since no library will declare a false size or store one name twice.
 std::string make_zip(const std::vector<ArchiveEntry>& entries) {
-    constexpr int version = 20, made_on_unix = 0x0300, first_of_january_1980 = 0x21;
+    constexpr int version = 20, first_of_january_1980 = 0x21;
     constexpr int data_descriptor = 0x0008, utf8_names = 0x0800;
     std::string files;
     std::string directory;
     for (const auto& entry : entries) {
-        const bool stored = entry.stored || entry.content.empty();
-        const std::string data = stored ? entry.content : deflated(entry.content);
-        const auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(entry.content.data()), entry.content.size());
+        const bool stored = !entry.deflated && (entry.stored || entry.content.empty());
+        const std::string data = entry.deflated ? entry.deflated->data
+                                 : stored       ? entry.content
+                                                : deflated(entry.content);
+        const auto crc = entry.deflated
+                             ? entry.deflated->crc
+                             : crc32_z(0, reinterpret_cast<const Bytef*>(entry.content.data()), entry.content.size());
+        const std::uint32_t size = entry.deflated ? entry.deflated->size : entry.content.size();
         const std::string fields = u16(utf8_names | (entry.streamed ? data_descriptor : 0)) +
                                    u16(stored ? 0 : Z_DEFLATED) + u16(0) + u16(first_of_january_1980);
-        const std::string sums = u32(crc) + u32(data.size()) + u32(entry.declared_size.value_or(entry.content.size()));
+        const std::string sums = u32(crc) + u32(data.size()) + u32(entry.declared_size.value_or(size));
         const std::string local_sums = entry.streamed ? std::string(12, '\0') : sums;
         const std::string lengths = u16(entry.name.size()) + u16(0);
-        directory.append("PK\1\2").append(u16(made_on_unix | version)).append(u16(version)).append(fields).append(sums);
-        directory.append(lengths).append(u16(0)).append(u16(0)).append(u16(0)).append(u32(mode_of(entry) << 16));
+        const std::uint32_t attributes = entry.attributes.value_or(mode_of(entry) << 16);
+        directory.append("PK\1\2").append(u16(entry.made_on << 8 | version)).append(u16(version)).append(fields);
+        directory.append(sums).append(lengths).append(u16(0)).append(u16(0)).append(u16(0)).append(u32(attributes));
         directory.append(u32(files.size())).append(entry.name);
         files.append("PK\3\4").append(u16(version)).append(fields).append(local_sums);
         files.append(lengths).append(entry.name).append(data);
@@ -125,6 +132,33 @@ std::string make_tar_gz(const std::vector<ArchiveEntry>& entries) {
         write_tar_entry(writer.get(), entry);
     archive_write_close(writer.get());
     return bytes;
+}
+
+Deflated deflated_zeros(std::uint32_t size) {
+    std::string zeros(std::min<std::uint32_t>(size, 1 << 20), '\0');
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+    Deflated packed{.data = {}, .crc = 0, .size = size};
+    std::string block(64 << 10, '\0');
+    for (std::uint32_t left = size;;) {
+        const std::uint32_t taken = std::min<std::uint32_t>(left, zeros.size());
+        packed.crc = crc32_z(packed.crc, reinterpret_cast<const Bytef*>(zeros.data()), taken);
+        left -= taken;
+        stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        stream.avail_in = taken;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(block.data());
+            stream.avail_out = block.size();
+            status = deflate(&stream, flush);
+            packed.data.append(block.data(), block.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (status == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&stream);
+    return packed;
 }
 
 std::string noise(std::string_view seed, std::size_t size) {

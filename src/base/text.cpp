@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 
 namespace base::text {
 namespace {
@@ -51,9 +52,25 @@ char ascii_lower(char c) {
 } // namespace
 
 bool is_utf8(std::string_view bytes) {
-    bool valid = true;
-    for_each_scalar(bytes, [&](std::size_t, Scalar scalar) { valid = valid && scalar.valid; });
-    return valid;
+    for (std::size_t at = 0; at < bytes.size();) {
+        // ASCII, of which most texts are made, needs no decoding, and is passed over eight bytes at a time.
+        if (std::uint64_t eight = 0; bytes.size() - at >= sizeof eight) {
+            std::memcpy(&eight, bytes.data() + at, sizeof eight);
+            if ((eight & 0x8080'8080'8080'8080) == 0) {
+                at += sizeof eight;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const Scalar scalar = decode(bytes.substr(at));
+        if (!scalar.valid)
+            return false;
+        at += scalar.length;
+    }
+    return true;
 }
 
 std::string lossy_utf8(std::string_view bytes) {

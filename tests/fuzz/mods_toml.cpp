@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view document(reinterpret_cast<const char*>(data), size);
     (void)support::on_small_stack(512 << 10, [&] { return appearance::archive::read_mods_toml(document).has_value(); });
-    (void)appearance::archive::escapes_may_spell(document, "tavrel_auth");
+    constexpr std::string_view words[] = {"tavrel_auth", "tavrel-auth"};
+    (void)appearance::archive::escapes_may_spell(document, words);
     return 0;
 }

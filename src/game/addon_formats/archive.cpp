@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <set>
+#include <limits>
+#include <span>
 
 namespace appearance::archive {
 
@@ -26,16 +26,45 @@ constexpr std::size_t max_path_components = 32;
 constexpr std::uint64_t max_entry_size = 256 << 20;
 constexpr std::uint64_t max_unpacked_size = 1 << 30;
 constexpr std::uint64_t max_metadata_size = 256 << 10;
+/// What one check holds in memory at once, at every depth of nesting together: for each archive open, the bytes of its
+/// central directory and the records made of them (its entries, their paths sorted, a pack's names as they are
+/// compared, the nested JARs its metadata names), and the bytes of each nested JAR being read. Beyond it, the check
+/// holds only the one metadata document being read (256 KiB at most) with what its reader builds of it, a kept
+/// "pack.mcmeta", the set of names of the directory being read (30,000 at most) and buffers of fixed size.
+constexpr std::uint64_t max_held = 256 << 20;
+/// Of what one check hands to the readers of TOML and JSON, its slowest part: they read some 10 MB a second at worst,
+/// where inflating runs at hundreds. A nested JAR's TOML is parsed only where a reading of its escapes may name the
+/// auth mod, so a real mod hands them little more than its own metadata and the lists of its nested JARs.
+constexpr std::uint64_t max_parsed_metadata = 8 << 20;
 /// Far deeper than mods nest their libraries: seldom more than one level.
 constexpr std::size_t max_jar_nesting = 8;
 /// Where a mod names the JARs nested in it that the loader loads as well.
 constexpr std::string_view jarjar_metadata = "META-INF/jarjar/metadata.json";
 /// Of an entry's name in a message: both ends of a long one stay legible.
 constexpr std::size_t max_shown_name = 80;
-constexpr std::string_view auth_mod_refusal = "Tavrel Auth управляется лаунчером.";
+constexpr std::array<std::string_view, 2> auth_mod_ids{"tavrel_auth", "tavrel-auth"};
 
 constexpr std::uint32_t unix_folder = 0x4000;
 constexpr std::uint32_t unix_file = 0x8000;
+
+/// What a refusal is about. The auth mod is refused in the same words wherever it lies; any other refusal of a nested
+/// JAR names the JAR of the player's archive that it lies in.
+enum class Cause : std::uint8_t { Archive, AuthMod };
+
+struct Refusal {
+    game::Error error;
+    Cause cause;
+
+    // Implicit, so that TRY passes on the failures of the readers below.
+    Refusal(game::Error error, Cause cause = Cause::Archive) : error(std::move(error)), cause(cause) {}
+};
+
+template <class T = void>
+using Verdict = std::expected<T, Refusal>;
+
+std::unexpected<Refusal> brings_auth_mod() {
+    return std::unexpected(Refusal(game::Error::invalid("Tavrel Auth управляется лаунчером."), Cause::AuthMod));
+}
 
 /// The file type bits of a Unix mode; zero when the entry does not tell its type.
 std::uint32_t declared_type(const Entry& entry) {
@@ -55,6 +84,7 @@ std::uint32_t declared_type(const Entry& entry) {
     return entry.attributes & dos_folder ? unix_folder : unix_file;
 }
 
+/// Of what may be unpacked: each entry is what its name says, a plain file or an empty folder.
 Result<void> check_type(const Entry& entry) {
     const std::uint32_t type = declared_type(entry);
     if ((type != 0 && type != (entry.is_folder() ? unix_folder : unix_file)) || (entry.is_folder() && entry.size != 0))
@@ -76,11 +106,7 @@ bool is_apple_double(const std::vector<std::string_view>& components) {
 
 /// Whether any reading of the escapes in a mod's metadata could name the auth mod.
 bool escapes_may_name_auth_mod(std::string_view toml) {
-    return escapes_may_spell(toml, "tavrel_auth") || escapes_may_spell(toml, "tavrel-auth");
-}
-
-std::unexpected<game::Error> brings_auth_mod() {
-    return invalid("{}", auth_mod_refusal);
+    return escapes_may_spell(toml, auth_mod_ids);
 }
 
 /// The paths of the JARs that a mod's "META-INF/jarjar/metadata.json" names, or nothing when it is not the list that
@@ -133,80 +159,157 @@ Bytes in_memory(std::string_view bytes) {
             }};
 }
 
-/// What the check of one archive shares with the checks of the JARs nested in it.
+/// What the check of one archive shares with the checks of the JARs nested in it: together they unpack at most as much
+/// as one archive may, hold at most `max_held` in memory and parse at most `max_parsed_metadata`.
 struct Budget {
-    /// Of the entries of every archive, summed.
+    /// The declared sizes of the entries of every archive, summed.
     std::uint64_t unpacked = 0;
-    /// Of the nested JARs that are being read, each of which is held in memory meanwhile.
     std::uint64_t held = 0;
+    std::uint64_t parsed = 0;
 };
 
-/// Counts a nested JAR as held while it is read.
+/// Bytes counted as held in memory while it lives. This is where `max_held` is kept to: all that it counts, the check
+/// counts here as it takes the memory, and each record of the size that it is known to have once it is made.
 class Held {
 public:
-    Held(Budget& budget, std::uint64_t size) : budget_(budget), size_(size) { budget_.held += size_; }
+    explicit Held(Budget& budget) : budget_(budget) {}
     ~Held() { budget_.held -= size_; }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
 
+    /// Fails, counting nothing, where `size` more would pass the bound.
+    Result<void> add(std::uint64_t size) {
+        if (size > max_held - budget_.held)
+            return invalid("ZIP превышает допустимый распакованный размер.");
+        budget_.held += size;
+        size_ += size;
+        return {};
+    }
+
 private:
     Budget& budget_;
-    std::uint64_t size_;
+    std::uint64_t size_ = 0;
+};
+
+/// An entry's path as the archive's kind compares it.
+struct Path {
+    std::string_view path;
+    std::uint32_t index;
+};
+
+/// The folders that hold a "shaders" folder with programs, as far as a verdict tells them apart; the archive itself is
+/// the empty name.
+class ShaderRoots {
+public:
+    void add(std::string_view root) {
+        if (!first_)
+            first_ = root;
+        else if (*first_ != root)
+            several_ = true;
+    }
+
+    bool empty() const { return !first_; }
+
+    /// The root, when there is exactly one.
+    std::optional<std::string_view> only() const { return several_ ? std::nullopt : first_; }
+
+private:
+    std::optional<std::string_view> first_;
+    bool several_ = false;
 };
 
 /// One pass over the entries of an archive, which ends in the verdict for its kind.
 class Inspection {
 public:
     Inspection(const Bytes& zip, Kind kind, Budget& budget, std::size_t depth = 0)
-        : zip_(zip), kind_(kind), budget_(budget), depth_(depth) {}
+        : zip_(zip), kind_(kind), budget_(budget), depth_(depth), held_(budget) {}
 
-    Result<Checked> run() {
+    Verdict<Checked> run() {
         TRY(read());
         return verdict();
     }
 
     /// Every rule but the verdict for the kind, which a nested JAR, as often as not a library, need not meet.
-    Result<void> read() {
+    Verdict<void> read() {
         if (zip_.size == 0)
             return invalid("Файл пуст: возможно, он скачался не до конца.");
         if (zip_.size < min_archive_size || zip_.size > max_archive_size)
             return invalid("ZIP должен занимать до 256 МБ.");
-        const std::vector<Entry> entries = TRY(read_directory(zip_));
+        TRY(read_directory());
+        TRY(sort_paths());
         if (kind_ == Kind::Mod)
-            TRY(find_nested_jars(entries));
-        for (const Entry& entry : entries)
-            TRY(inspect(entry));
+            TRY(find_nested_jars());
+        for (std::uint32_t index = 0; index < entries_.size(); ++index)
+            TRY(inspect(index));
         TRY(check_parents_are_folders());
         return {};
     }
 
 private:
-    Result<void> inspect(const Entry& entry) {
-        if (!is_folder_.emplace(compared_path(entry), entry.is_folder()).second)
-            return invalid("В ZIP есть повторяющиеся имена файлов.");
-        TRY(check_type(entry));
-        budget_.unpacked += entry.size;
-        if (entry.size > max_entry_size || budget_.unpacked > max_unpacked_size)
-            return invalid("ZIP превышает допустимый распакованный размер.");
-        if (entry.is_folder())
-            return {};
-        TRY(read_content(entry));
-        if (entry.size > 0)
-            note_layout(entry.name);
+    Reading reading() const { return depth_ == 0 ? Reading::AddOn : Reading::NestedJar; }
+
+    Verdict<void> read_directory() {
+        const Directory directory = TRY(locate_directory(zip_));
+        TRY(held_.add(directory.size + directory.entries * (sizeof(Entry) + sizeof(Path))));
+        headers_ = TRY(zip_.read(directory.offset, directory.size));
+        entries_ = TRY(read_entries(zip_, directory, headers_, reading()));
         return {};
     }
 
     /// The game's class loader reads a JAR's names as they are, so an obfuscated mod holds a.class beside A.class. A
     /// pack's names are still matched regardless of case: unpacked onto the Mac's disk, as the game also loads packs,
     /// two such names would be one file.
-    std::string compared_path(const Entry& entry) const {
-        return kind_ == Kind::Mod ? std::string(entry.path()) : fold_case(entry.path());
+    Verdict<void> sort_paths() {
+        if (kind_ != Kind::Mod) {
+            TRY(held_.add(entries_.size() * sizeof(std::string)));
+            folded_.reserve(entries_.size());
+            for (const Entry& entry : entries_) {
+                folded_.push_back(fold_case(entry.path()));
+                TRY(held_.add(folded_.back().capacity()));
+            }
+        }
+        paths_.reserve(entries_.size());
+        for (std::uint32_t index = 0; index < entries_.size(); ++index)
+            paths_.push_back({kind_ == Kind::Mod ? entries_[index].path() : std::string_view(folded_[index]), index});
+        std::ranges::sort(paths_, {}, [](const Path& path) { return std::pair(path.path, path.index); });
+        // Of each run of one path, the entry that comes second in the directory is the first that repeats it.
+        for (auto run = paths_.begin(); run != paths_.end();) {
+            const auto next =
+                std::ranges::find_if(run, paths_.end(), [&](const Path& path) { return path.path != run->path; });
+            if (next - run > 1)
+                first_repeated_ = std::min(first_repeated_, std::next(run)->index);
+            run = next;
+        }
+        return {};
     }
 
-    Result<void> read_content(const Entry& entry) {
+    /// The entries whose path is `path`, as the archive's kind compares it.
+    std::span<const Path> entries_at(std::string_view path) const {
+        const auto [first, last] = std::ranges::equal_range(paths_, path, {}, &Path::path);
+        return {first, last};
+    }
+
+    Verdict<void> inspect(std::uint32_t index) {
+        const Entry& entry = entries_[index];
+        if (index == first_repeated_)
+            return invalid("В ZIP есть повторяющиеся имена файлов.");
+        if (reading() == Reading::AddOn)
+            TRY(check_type(entry));
+        budget_.unpacked += entry.size;
+        if (entry.size > max_entry_size || budget_.unpacked > max_unpacked_size)
+            return invalid("ZIP превышает допустимый распакованный размер.");
+        if (entry.is_folder())
+            return {};
+        TRY(read_content(entry, index));
+        if (kind_ != Kind::Mod && entry.size > 0)
+            note_layout(entry.name);
+        return {};
+    }
+
+    Verdict<void> read_content(const Entry& entry, std::uint32_t index) {
         if (kind_ == Kind::Mod && text::ascii_lower(entry.name).starts_with("dev/tavrel/auth/"))
             return brings_auth_mod();
-        if (nested_jars_.contains(entry.name))
+        if (std::ranges::binary_search(nested_jars_, index))
             return read_nested_jar(entry);
         if (kind_ == Kind::Mod && (entry.name == "META-INF/mods.toml" || entry.name == "META-INF/neoforge.mods.toml"))
             return read_mod_toml(entry);
@@ -224,12 +327,33 @@ private:
         return content;
     }
 
-    Result<void> read_mod_toml(const Entry& entry) {
+    Verdict<void> count_parsed(std::size_t size) {
+        budget_.parsed += size;
+        if (budget_.parsed > max_parsed_metadata)
+            return invalid("Во вложенных JAR слишком много метаданных модов.");
+        return {};
+    }
+
+    Verdict<void> read_mod_toml(const Entry& entry) {
         const std::string toml = TRY(read_metadata(entry));
         if (!text::is_utf8(toml))
             return invalid("Неверный TOML мода.");
-        if (is_auth_mod_name(toml))
+        // Its own text is one of the readings that the scan follows, so only a document that the scan finds may name
+        // the auth mod has it in its text.
+        const bool may_name_auth_mod = escapes_may_name_auth_mod(toml);
+        if (may_name_auth_mod && is_auth_mod_name(toml))
             return brings_auth_mod();
+        // Where no reading names the auth mod, all that is left to learn is whether the document lists mods, which
+        // only the archive itself must do, and which its text may already tell.
+        if (!may_name_auth_mod && depth_ > 0)
+            return {};
+        // What the text test let through before still passes, a document that does not parse among them.
+        const bool lists_mods_as_text = toml.contains("[[mods]]") && toml.contains("modId");
+        if (!may_name_auth_mod && lists_mods_as_text) {
+            has_mod_metadata_ = true;
+            return {};
+        }
+        TRY(count_parsed(toml.size()));
         // The game decodes the escapes of a mod id, which the text above still holds.
         const std::optional<ModsToml> read = read_mods_toml(toml);
         if (read && std::ranges::any_of(read->mod_ids, is_auth_mod_name))
@@ -238,19 +362,18 @@ private:
         // through an escape whose digits only the game's reader takes. Which id that reader would decode is not
         // guessed: the document is refused when any reading of its escapes could name the auth mod. This reading
         // takes only the escapes that the game's reads alike, so where it succeeds its ids are the game's.
-        if (!read && escapes_may_name_auth_mod(toml))
+        if (!read && may_name_auth_mod)
             return brings_auth_mod();
-        // What the text test let through before still passes, a document that does not parse among them.
-        has_mod_metadata_ |= (toml.contains("[[mods]]") && toml.contains("modId")) || (read && read->lists_mods);
+        has_mod_metadata_ |= lists_mods_as_text || (read && read->lists_mods);
         return {};
     }
 
     /// The loader loads the JARs that a mod's "META-INF/jarjar/metadata.json" names as well, at any depth, and keeps
     /// the newest of two mods with one id: each is read as a mod when the pass reaches it. A name that leads to no file
     /// of the archive is refused, as the loader would fail on it, or might find there what this reading does not.
-    Result<void> find_nested_jars(const std::vector<Entry>& entries) {
-        const auto metadata = std::ranges::find(entries, jarjar_metadata, &Entry::name);
-        if (metadata == entries.end())
+    Verdict<void> find_nested_jars() {
+        const auto metadata = std::ranges::find(entries_, jarjar_metadata, &Entry::name);
+        if (metadata == entries_.end())
             return {};
         if (metadata->size > max_metadata_size)
             return invalid("Слишком большой META-INF/jarjar/metadata.json.");
@@ -258,39 +381,43 @@ private:
         TRY(unpack(zip_, *metadata, [&](std::string_view block) { content += block; }));
         if (is_auth_mod_name(content))
             return brings_auth_mod();
+        TRY(count_parsed(content.size()));
         const std::optional<std::vector<std::string>> paths = nested_jar_paths(content);
         if (!paths)
             return invalid("Неверный META-INF/jarjar/metadata.json.");
-        std::set<std::string_view> files;
-        for (const Entry& entry : entries)
-            if (!entry.is_folder())
-                files.insert(entry.name);
+        TRY(held_.add(paths->size() * sizeof(std::uint32_t)));
+        nested_jars_.reserve(paths->size());
         for (const std::string& path : *paths) {
             const std::optional<std::string> name = entry_name_of(path);
-            if (!name || !files.contains(*name))
+            const auto files = name ? entries_at(*name) : std::span<const Path>();
+            const auto file =
+                std::ranges::find_if(files, [&](const Path& at) { return !entries_[at.index].is_folder(); });
+            if (file == files.end())
                 return invalid("В JAR не найден вложенный JAR, указанный в META-INF/jarjar/metadata.json.");
-            nested_jars_.insert(*name);
+            nested_jars_.push_back(file->index);
         }
+        std::ranges::sort(nested_jars_);
         return {};
     }
 
     /// A nested JAR is read from memory, with the limits of the archive that holds it, and those of all that hold it
-    /// shared: together they unpack at most as much as one archive, and hold at most one entry's size in memory.
-    Result<void> read_nested_jar(const Entry& entry) {
+    /// shared.
+    Verdict<void> read_nested_jar(const Entry& entry) {
         if (depth_ == max_jar_nesting)
             return invalid("JAR вложены друг в друга слишком глубоко.");
-        if (entry.size > max_entry_size - budget_.held)
-            return invalid("ZIP превышает допустимый распакованный размер.");
-        const Held held(budget_, entry.size);
+        Held held(budget_);
+        TRY(held.add(entry.size));
         std::string jar;
         jar.reserve(entry.size);
         TRY(unpack(zip_, entry, [&](std::string_view block) { jar += block; }));
         const Bytes bytes = in_memory(jar);
-        Result<void> read = Inspection(bytes, Kind::Mod, budget_, depth_ + 1).read();
+        Verdict<void> read = Inspection(bytes, Kind::Mod, budget_, depth_ + 1).read();
         // The auth mod is refused alike wherever it lies; other refusals name the JAR that the player's archive holds.
-        if (!read && depth_ == 0 && read.error().message != auth_mod_refusal)
-            return game::fail(read.error().kind, "Вложенный JAR {}: {}",
-                              text::shorten_middle(text::lossy_utf8(entry.name), max_shown_name), read.error().message);
+        if (!read && depth_ == 0 && read.error().cause != Cause::AuthMod) {
+            const game::Error& error = read.error().error;
+            return game::fail(error.kind, "Вложенный JAR {}: {}",
+                              text::shorten_middle(text::lossy_utf8(entry.name), max_shown_name), error.message);
+        }
         return read;
     }
 
@@ -302,34 +429,37 @@ private:
         if (!has_shader_extension(path))
             return;
         if (components.size() > 1 && components[0] == "shaders")
-            shader_roots_.emplace();
+            shader_roots_.add("");
         else if (components.size() > 2 && components[1] == "shaders")
-            shader_roots_.emplace(components[0]);
+            shader_roots_.add(components[0]);
     }
 
-    Result<void> check_parents_are_folders() const {
-        for (const auto& [path, _] : is_folder_) {
-            for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-                const auto parent = is_folder_.find(std::string_view(path).substr(0, slash));
-                if (parent != is_folder_.end() && !parent->second)
+    Verdict<void> check_parents_are_folders() const {
+        for (const Path& entry : paths_) {
+            for (auto slash = entry.path.find('/'); slash != std::string_view::npos;
+                 slash = entry.path.find('/', slash + 1)) {
+                const auto parents = entries_at(entry.path.substr(0, slash));
+                if (std::ranges::any_of(parents,
+                                        [&](const Path& parent) { return !entries_[parent.index].is_folder(); }))
                     return invalid("В ZIP файл указан как папка.");
             }
         }
         return {};
     }
 
-    Result<Checked> verdict() const {
+    Verdict<Checked> verdict() const {
         if (kind_ == Kind::ResourcePack)
             return resource_pack_verdict();
         // The shader loader takes a "shaders" folder at the root whatever lies beside it, a pack.mcmeta included.
-        if (kind_ == Kind::ShaderPack && (shader_roots_.size() != 1 || (pack_mcmeta_ && !shader_roots_.contains(""))))
+        const std::optional<std::string_view> shader_root = shader_roots_.only();
+        if (kind_ == Kind::ShaderPack && (!shader_root || (pack_mcmeta_ && !shader_root->empty())))
             return invalid("Выберите ZIP шейдера с одной папкой shaders и программами шейдера.");
         if (kind_ == Kind::Mod && !has_mod_metadata_)
             return invalid("В JAR не найдены метаданные мода NeoForge.");
         return Checked{};
     }
 
-    Result<Checked> resource_pack_verdict() const {
+    Verdict<Checked> resource_pack_verdict() const {
         if (!shader_roots_.empty() || !has_assets_)
             return invalid("Выберите ZIP ресурспака с pack.mcmeta и assets в корне.");
         if (!pack_mcmeta_)
@@ -343,16 +473,31 @@ private:
     Budget& budget_;
     /// 0 for the archive itself, 1 for a JAR nested in it, and so on.
     std::size_t depth_;
-    /// By `compared_path`.
-    std::map<std::string, bool, std::less<>> is_folder_;
-    /// The names of the entries that the loader loads as JARs of their own.
-    std::set<std::string, std::less<>> nested_jars_;
+    /// What this archive's records take.
+    Held held_;
+    /// The central directory, in which the entries' names lie.
+    std::string headers_;
+    std::vector<Entry> entries_;
+    /// A pack's paths lower-cased, by entry.
+    std::vector<std::string> folded_;
+    /// In the order of their paths.
+    std::vector<Path> paths_;
+    /// Of the entry that `inspect` refuses as repeating the path of an entry before it.
+    std::uint32_t first_repeated_ = std::numeric_limits<std::uint32_t>::max();
+    /// The entries that the loader loads as JARs of their own, in order.
+    std::vector<std::uint32_t> nested_jars_;
     std::optional<std::string> pack_mcmeta_;
-    /// The folders that hold a "shaders" folder with programs; the archive itself is the empty name.
-    std::set<std::string> shader_roots_;
+    ShaderRoots shader_roots_;
     bool has_assets_ = false;
     bool has_mod_metadata_ = false;
 };
+
+/// The check's verdict as the callers take it.
+Result<Checked> judged(Verdict<Checked> verdict) {
+    if (!verdict)
+        return std::unexpected(std::move(verdict.error().error));
+    return *verdict;
+}
 
 Result<std::string> read_exactly(const base::Descriptor& file, std::uint64_t offset, std::size_t length) {
     TRY(file.seek(offset));
@@ -373,13 +518,13 @@ Result<Checked> validate_zip(const fs::path& path, Kind kind) {
     const auto metadata = TRY(game::files::metadata(file));
     const auto read = [&](std::uint64_t offset, std::size_t length) { return read_exactly(file, offset, length); };
     Budget budget;
-    return Inspection({metadata.size, read}, kind, budget).run();
+    return judged(Inspection({metadata.size, read}, kind, budget).run());
 }
 
 Result<Checked> validate_zip_bytes(std::string_view bytes, Kind kind) {
     const Bytes zip = in_memory(bytes);
     Budget budget;
-    return Inspection(zip, kind, budget).run();
+    return judged(Inspection(zip, kind, budget).run());
 }
 
 Result<void> check_entry_path(std::string_view name) {

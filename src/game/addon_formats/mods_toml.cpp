@@ -3,10 +3,15 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 // Nothing here but the standard library and the TOML reader, so that the fuzz target can build this file with the
 // reader's own assertions compiled in.
@@ -313,59 +318,294 @@ char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-/// The readings of a document, one character or escape at a time, as `escapes_may_spell` counts them.
-class Readings {
+char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool is_white_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+constexpr std::uint64_t each_byte = 0x0101'0101'0101'0101;
+constexpr std::uint64_t high_bits = 0x8080'8080'8080'8080;
+
+/// Whether every byte of `eight` lies below "A" and is no "-", as digits, signs and most punctuation do: no such byte
+/// is a letter of a word of letters, "_" and "-", nor a backslash.
+bool below_letters(std::uint64_t eight) {
+    const std::uint64_t at_least_a = ((eight & ~high_bits) + each_byte * (0x80 - 'A')) | eight;
+    const std::uint64_t differs_from_dash = eight ^ each_byte * '-';
+    const std::uint64_t dash = ~(((differs_from_dash & ~high_bits) + ~high_bits) | differs_from_dash);
+    return ((at_least_a | dash) & high_bits) == 0;
+}
+
+/// Whether every byte of `eight`, all below "A", is a decimal digit.
+bool decimal(std::uint64_t eight) {
+    const std::uint64_t at_least_0 = eight + each_byte * (0x80 - '0');
+    const std::uint64_t above_9 = eight + each_byte * (0x80 - '9' - 1);
+    return (at_least_0 & ~above_9 & high_bits) == high_bits;
+}
+
+/// The words that `escapes_may_spell` looks for, followed all at once: each word has a range of bits, the k-th of
+/// which stands for the readings that have spelt its first k letters, so that one step of a reading moves them all.
+class Spelling {
 public:
-    explicit Readings(std::string_view document) : text_(document) {}
+    explicit Spelling(std::span<const std::string_view> words) {
+        std::size_t bit = 0;
+        for (const std::string_view word : words) {
+            begun_ |= std::uint64_t{1} << bit;
+            for (const char letter : word) {
+                const std::uint64_t state = std::uint64_t{1} << bit++;
+                next_[static_cast<unsigned char>(ascii_lower(letter))] |= state;
+                next_[static_cast<unsigned char>(ascii_upper(letter))] |= state;
+            }
+            spelt_ |= std::uint64_t{1} << bit++;
+        }
+        for (std::size_t byte = 0; byte < next_.size(); ++byte) {
+            goes_on_[byte] = byte == '\\' ? ~std::uint64_t{0} : next_[byte];
+            if ((goes_on_[byte] & begun_) != 0)
+                start_bytes_.push_back(static_cast<unsigned char>(byte));
+        }
+        for (const auto& [escape, digits] : {std::pair{'x', 2}, std::pair{'u', 4}, std::pair{'U', 8}}) {
+            const auto byte = static_cast<unsigned char>(escape);
+            wild_digits_[byte] = (goes_on_[byte] & begun_) != 0 ? 0 : digits;
+        }
+    }
 
-    /// What one step of reading from `at` may give.
-    struct Step {
-        enum class Gives : std::uint8_t { Character, AnyCharacter, Nothing };
-        Gives gives;
-        std::size_t end;
-        /// For `Character`, ASCII lower-cased; 0 for any character beyond ASCII.
-        char character = 0;
-    };
+    /// A reading may begin anywhere.
+    std::uint64_t begun() const { return begun_; }
 
-    /// Calls `each` with every step that some reading may take from `at`.
-    template <class Each>
-    void steps(std::size_t at, Each each) const {
-        const char c = text_[at];
-        if (c != '\\') {
-            each(Step{Step::Gives::Character, end_of(at, 1), is_ascii(c) ? ascii_lower(c) : '\0'});
-            return;
+    /// The states after the character that is this byte of ASCII, ignoring its case. Any other byte spells nothing.
+    std::uint64_t after(std::uint64_t states, unsigned char byte) const { return (states & next_[byte]) << 1; }
+
+    /// The states after a character that may be any.
+    std::uint64_t after_any(std::uint64_t states) const { return (states & ~spelt_) << 1; }
+
+    bool spells(std::uint64_t states) const { return (states & spelt_) != 0; }
+
+    /// Whether some of `states` may take a step from a character that begins with this byte.
+    bool goes_on(std::uint64_t states, unsigned char byte) const { return (states & goes_on_[byte]) != 0; }
+
+    /// The bytes from which a reading that begins there may take a step: first letters and the backslash.
+    std::span<const unsigned char> start_bytes() const { return start_bytes_; }
+
+    /// The number of digits of the escape that this byte names, where a reading that begins at it takes no step
+    /// from it; otherwise 0.
+    std::size_t wild_digits(unsigned char byte) const { return wild_digits_[byte]; }
+
+private:
+    std::uint64_t begun_ = 0;
+    std::uint64_t spelt_ = 0;
+    /// By byte: the states that it takes one letter further.
+    std::array<std::uint64_t, 256> next_{};
+    /// By byte: the states that may take a step from it, a backslash taking every one.
+    std::array<std::uint64_t, 256> goes_on_{};
+    std::vector<unsigned char> start_bytes_;
+    std::array<std::uint8_t, 256> wild_digits_{};
+};
+
+/// Where each byte that may begin a reading comes next in a text, looked up at once and kept until passed.
+class Starts {
+public:
+    Starts(std::span<const unsigned char> text, const Spelling& spelling) : text_(text) {
+        for (const unsigned char byte : spelling.start_bytes())
+            next_.push_back({byte, find(byte, 0)});
+    }
+
+    /// The first position from `at` on whose byte may begin a reading, or the text's end.
+    std::size_t from(std::size_t at) {
+        std::size_t first = text_.size();
+        for (Next& next : next_) {
+            if (next.at < at)
+                next.at = find(next.byte, at);
+            first = std::min(first, next.at);
         }
-        if (at + 1 == text_.size())
-            return;
-        const char escape = text_[at + 1];
-        if (escape == ' ' || escape == '\t' || escape == '\r' || escape == '\n') {
-            each(Step{Step::Gives::Nothing, std::min(text_.find_first_not_of(" \t\r\n", at + 1), text_.size())});
-            return;
-        }
-        // They stand for control characters, a quote and a backslash, none of which a word holds.
-        if (std::string_view("btnfr\"\\").contains(escape))
-            return;
-        const std::size_t digits = escape == 'x' ? 2 : escape == 'u' ? 4 : escape == 'U' ? 8 : 0;
-        if (digits == 0) {
-            each(Step{Step::Gives::AnyCharacter, end_of(at + 1, 1)});
-            return;
-        }
-        if (const auto code = hex_value(at + 2, digits)) {
-            each(Step{Step::Gives::Character, at + 2 + digits,
-                      *code < 0x80 ? ascii_lower(static_cast<char>(*code)) : '\0'});
-            return;
-        }
-        // A reader may count the digits in characters or in UTF-16 units, and take any character for one.
-        for (std::size_t count = 1; count <= digits; ++count)
-            each(Step{Step::Gives::AnyCharacter, end_of(at + 2, count)});
+        return first;
     }
 
 private:
-    /// Where `count` characters from `at` on end, or the document's end.
-    std::size_t end_of(std::size_t at, std::size_t count) const {
-        for (; count > 0 && at < text_.size(); --count)
-            at += sequence_length(text_[at]);
-        return std::min(at, text_.size());
+    struct Next {
+        unsigned char byte;
+        std::size_t at;
+    };
+
+    std::size_t find(unsigned char byte, std::size_t at) const {
+        const void* found = std::memchr(text_.data() + at, byte, text_.size() - at);
+        return found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_.data()) : text_.size();
+    }
+
+    std::span<const unsigned char> text_;
+    std::vector<Next> next_;
+};
+
+/// One pass over a document that follows every reading of its escapes at once, as `escapes_may_spell` counts them.
+/// Only the positions where some reading may take a step are visited, so that the pass passes over plain text as fast
+/// as it reads it.
+class Readings {
+public:
+    Readings(std::string_view document, std::span<const std::string_view> words)
+        : text_(reinterpret_cast<const unsigned char*>(document.data()), document.size()), spelling_(words),
+          starts_(text_, spelling_) {}
+
+    bool spell() {
+        while (at_ < text_.size()) {
+            const unsigned char byte = text_[at_];
+            std::uint64_t states = spelling_.begun() | std::exchange(next_, 0);
+            if (pending_ & 1)
+                states |= std::exchange(ahead_[at_ % window], 0);
+            if (over_space_ != 0 && !is_white_space(static_cast<char>(byte)))
+                states |= std::exchange(over_space_, 0);
+            if (byte == '\\') {
+                if (step_from_backslash(states))
+                    return true;
+            } else {
+                next_ = spelling_.after(states, byte);
+                if (spelling_.spells(next_))
+                    return true;
+            }
+            move_on();
+        }
+        return false;
+    }
+
+private:
+    /// A step takes a reading at most 34 bytes further, an escape of eight digits of four bytes each; only the step
+    /// over the white space after a backslash goes further, and it is carried in `over_space_`.
+    static constexpr std::size_t window = 64;
+
+    /// Takes every step that a reading in `states` may take from the backslash at `at_`; true once one of them spells
+    /// a word.
+    bool step_from_backslash(std::uint64_t states) {
+        // A run of escapes that each stand for any character, as a document written in escapes that only the game
+        // decodes holds, is followed from one backslash to the next.
+        std::size_t at = at_;
+        std::uint64_t pending = pending_;
+        const std::uint64_t begun = spelling_.begun();
+        for (std::size_t digits = 0; (digits = plain_wild_digits(at, pending)) != 0;) {
+            const std::uint64_t any = spelling_.after_any(states);
+            if (spelling_.spells(any)) [[unlikely]]
+                return true;
+            std::size_t last = at + 2 + digits;
+            std::uint64_t arriving = any;
+            if (text_[last] != '\\') {
+                // A word ends the run, or a character between words from which nothing goes on, as a space does.
+                const unsigned char between = text_[last];
+                if (last + 1 == text_.size() || text_[last + 1] != '\\' || spelling_.goes_on(any | begun, between) ||
+                    (pending >> (last - at) & 1) != 0) {
+                    at_ = at;
+                    pending_ = pending;
+                    reach(last, any);
+                    visit_from_ = last;
+                    return false;
+                }
+                ++last;
+                arriving = 0;
+            }
+            pending >>= last - at;
+            at = last;
+            states = begun | arriving;
+            if ((pending & 1) != 0) [[unlikely]]
+                states |= std::exchange(ahead_[at % window], 0);
+        }
+        at_ = at;
+        pending_ = pending;
+        if (at_ + 1 == text_.size())
+            return false;
+        std::size_t digits = 0;
+        switch (text_[at_ + 1]) {
+        // A backslash before white space may stand for nothing, up to the next character of another kind.
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+            over_space_ |= states;
+            return false;
+        // They stand for control characters, a quote and a backslash, none of which a word holds.
+        case 'b':
+        case 't':
+        case 'n':
+        case 'f':
+        case 'r':
+        case '"':
+        case '\\':
+            return false;
+        case 'x':
+            digits = 2;
+            break;
+        case 'u':
+            digits = 4;
+            break;
+        case 'U':
+            digits = 8;
+            break;
+        default:
+            return reach(end_of(at_ + 1), spelling_.after_any(states));
+        }
+        const std::size_t from = at_ + 2;
+        if (const auto code = hex_value(from, digits))
+            return reach(from + digits, spelling_.after(states, *code < 0x80 ? *code : 0));
+        // A reader may count the digits in characters or in UTF-16 units, and take any character for one.
+        const std::uint64_t any = spelling_.after_any(states);
+        bool spelt = false;
+        for (std::size_t end = from; digits > 0; --digits)
+            spelt |= reach(end = end_of(end), any);
+        return spelt;
+    }
+
+    /// The number of digits of the escape at `at`, with readings `pending` ahead of it, where they are the commonest
+    /// digits that only the game's reader takes: characters of ASCII below "A" but "-", not all decimal, which no other
+    /// step reaches. The escape then stands for any character, and only the step that takes all its digits may go on:
+    /// no position before their end needs a visit. Otherwise 0.
+    std::size_t plain_wild_digits(std::size_t at, std::uint64_t pending) const {
+        constexpr std::size_t most_digits = 8;
+        if (text_.size() - at <= 2 + most_digits)
+            return 0;
+        const std::size_t digits = spelling_.wild_digits(text_[at + 1]);
+        const std::uint64_t escape_and_digits = (std::uint64_t{2} << digits) - 1;
+        if (digits == 0 || (pending != 0 && (pending >> 1 & escape_and_digits) != 0))
+            return 0;
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text_.data() + at + 2, sizeof eight);
+        // The bytes past the digits, the word's high ones on the little-endian machines that run the launcher, are
+        // made zero.
+        static_assert(std::endian::native == std::endian::little);
+        const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
+        eight &= taken;
+        if (!below_letters(eight))
+            return 0;
+        // Decimal digits alone make a number that every reader reads alike.
+        const bool first_decimal = text_[at + 2] >= '0' && text_[at + 2] <= '9';
+        return first_decimal && decimal(eight | (~taken & each_byte * '0')) ? 0 : digits;
+    }
+
+    /// Where the character from `at` on ends, or the document's end.
+    std::size_t end_of(std::size_t at) const {
+        return at < text_.size() ? std::min(at + sequence_length(static_cast<char>(text_[at])), text_.size())
+                                 : text_.size();
+    }
+
+    /// Notes that readings in `states` reach `end`, where they are kept only if they may go on; true where one has
+    /// spelt a word.
+    bool reach(std::size_t end, std::uint64_t states) {
+        if (end < text_.size() && spelling_.goes_on(states, text_[end]))
+            keep(end, states);
+        return spelling_.spells(states);
+    }
+
+    void keep(std::size_t end, std::uint64_t states) {
+        ahead_[end % window] |= states;
+        pending_ |= std::uint64_t{1} << (end - at_);
+    }
+
+    /// Steps to the next position, or where no reading is under way, past every position where none begins.
+    void move_on() {
+        std::size_t to = std::max(at_ + 1, std::exchange(visit_from_, 0));
+        if (next_ == 0 && over_space_ == 0) {
+            const std::size_t reached = pending_ >> 1 == 0 ? text_.size() : at_ + 1 + std::countr_zero(pending_ >> 1);
+            if (reached > to)
+                to = std::min(reached, starts_.from(to));
+        }
+        pending_ = to - at_ < window ? pending_ >> (to - at_) : 0;
+        at_ = to;
     }
 
     /// The number that `digits` ASCII hexadecimal digits from `at` on make, if they are there.
@@ -373,8 +613,8 @@ private:
         if (text_.size() - at < digits)
             return std::nullopt;
         std::uint32_t value = 0;
-        for (const char digit : text_.substr(at, digits)) {
-            const int digit_value = hex_digit_value(digit);
+        for (const unsigned char digit : text_.subspan(at, digits)) {
+            const int digit_value = hex_digit_value(static_cast<char>(digit));
             if (digit_value < 0)
                 return std::nullopt;
             value = value << 4 | static_cast<std::uint32_t>(digit_value);
@@ -382,41 +622,26 @@ private:
         return value;
     }
 
-    std::string_view text_;
+    std::span<const unsigned char> text_;
+    Spelling spelling_;
+    Starts starts_;
+    std::size_t at_ = 0;
+    /// The readings that the plain character before brings here, kept apart from `ahead_`, since most are such.
+    std::uint64_t next_ = 0;
+    /// By position, modulo the window: the readings that steps taken so far have brought there.
+    std::array<std::uint64_t, window> ahead_{};
+    /// Which positions from `at_` on have readings in `ahead_`, `at_` itself first.
+    std::uint64_t pending_ = 0;
+    /// Where the next visit may be, when a step has shown that none is needed before.
+    std::size_t visit_from_ = 0;
+    /// The readings that a backslash before white space carries to the next character of another kind.
+    std::uint64_t over_space_ = 0;
 };
 
 } // namespace
 
-bool escapes_may_spell(std::string_view document, std::string_view word) {
-    using Gives = Readings::Step::Gives;
-    const Readings readings(document);
-    // Where some reading may have spelt the part of the word before the character that is looked for; a reading may
-    // begin anywhere.
-    std::vector<bool> reached(document.size() + 1, true);
-    for (const char wanted : word) {
-        // Steps lead forward only, so one pass in order takes every chain of them.
-        for (std::size_t at = 0; at < document.size(); ++at)
-            if (reached[at])
-                readings.steps(at, [&](const Readings::Step& step) {
-                    if (step.gives == Gives::Nothing)
-                        reached[step.end] = true;
-                });
-        std::vector<bool> next(document.size() + 1, false);
-        bool any = false;
-        for (std::size_t at = 0; at < document.size(); ++at)
-            if (reached[at])
-                readings.steps(at, [&](const Readings::Step& step) {
-                    if (step.gives == Gives::AnyCharacter ||
-                        (step.gives == Gives::Character && step.character == ascii_lower(wanted))) {
-                        next[step.end] = true;
-                        any = true;
-                    }
-                });
-        if (!any)
-            return false;
-        reached = std::move(next);
-    }
-    return true;
+bool escapes_may_spell(std::string_view document, std::span<const std::string_view> words) {
+    return Readings(document, words).spell();
 }
 
 std::optional<ModsToml> read_mods_toml(std::string_view document) {

@@ -27,7 +27,8 @@ constexpr std::size_t max_entries = 30'000;
 constexpr std::size_t max_directory_size = 32 << 20;
 constexpr std::size_t max_name_size = 1024;
 
-constexpr std::uint16_t encryption_flags = 0x0041;
+constexpr std::uint16_t encryption_flag = 0x0001;
+constexpr std::uint16_t strong_encryption_flag = 0x0040;
 constexpr std::uint16_t utf8_name = 0x0800;
 constexpr std::uint16_t stored = 0;
 constexpr std::uint16_t deflated = 8;
@@ -55,12 +56,6 @@ std::uint32_t u32(std::string_view record, std::size_t offset) {
     return u16(record, offset) | static_cast<std::uint32_t>(u16(record, offset + 2)) << 16;
 }
 
-struct Directory {
-    std::uint64_t offset;
-    std::uint32_t size;
-    std::size_t entries;
-};
-
 Result<Directory> read_end_record(std::string_view record, std::uint64_t position) {
     const Directory directory{.offset = u32(record, 16), .size = u32(record, 12), .entries = u16(record, 10)};
     const bool one_disk = u16(record, 4) == 0 && u16(record, 6) == 0 && u16(record, 8) == directory.entries;
@@ -68,18 +63,6 @@ Result<Directory> read_end_record(std::string_view record, std::uint64_t positio
         directory.offset + directory.size != position)
         return bad_directory();
     return directory;
-}
-
-/// The end record is the last one whose comment reaches exactly to the end of the file.
-Result<Directory> locate_directory(const Bytes& zip) {
-    const std::size_t tail_size = std::min<std::uint64_t>(zip.size, end_record_size + max_comment_size);
-    const std::string tail = TRY(zip.read(zip.size - tail_size, tail_size));
-    for (std::size_t length = end_record_size; length <= tail_size; ++length) {
-        const std::string_view record = std::string_view(tail).substr(tail_size - length);
-        if (record.starts_with("PK\5\6") && u16(record, 20) == length - end_record_size)
-            return read_end_record(record, zip.size - length);
-    }
-    return bad_directory();
 }
 
 /// Takes one whole header, with its name, extra field and comment, off the front of `headers`.
@@ -101,10 +84,19 @@ bool same_flags(std::uint16_t local, std::uint16_t central, std::string_view nam
                                 std::ranges::all_of(name, [](unsigned char byte) { return byte < 0x80; }));
 }
 
-Result<Entry> read_entry(const Bytes& zip, std::string_view central, const Directory& directory) {
+/// What an archive of this reading may not hold.
+std::uint16_t refused_flags(Reading reading) {
+    return reading == Reading::AddOn ? encryption_flag | strong_encryption_flag : encryption_flag;
+}
+
+std::uint32_t refused_attributes(Reading reading) {
+    return reading == Reading::AddOn ? reparse_point : 0;
+}
+
+Result<Entry> read_entry(const Bytes& zip, std::string_view central, const Directory& directory, Reading reading) {
     const std::uint16_t flags = u16(central, 8);
     const std::uint16_t method = u16(central, 10);
-    Entry entry{.name = std::string(central.substr(central_header_size, u16(central, 28))),
+    Entry entry{.name = central.substr(central_header_size, u16(central, 28)),
                 .origin = static_cast<std::uint8_t>(central[5]),
                 .attributes = u32(central, 38),
                 .deflated = method == deflated,
@@ -112,9 +104,9 @@ Result<Entry> read_entry(const Bytes& zip, std::string_view central, const Direc
                 .compressed_size = u32(central, 20),
                 .size = u32(central, 24),
                 .header_offset = u32(central, 42)};
-    if ((flags & encryption_flags) || u16(central, 34) != 0 || (method != stored && method != deflated) ||
+    if ((flags & refused_flags(reading)) || u16(central, 34) != 0 || (method != stored && method != deflated) ||
         entry.name.empty() || entry.name.size() > max_name_size ||
-        entry.header_offset + local_header_size > directory.offset || (entry.attributes & reparse_point))
+        entry.header_offset + local_header_size > directory.offset || (entry.attributes & refused_attributes(reading)))
         return bad_directory();
     TRY(check_entry_path(base::text::lossy_utf8(entry.path())));
 
@@ -186,16 +178,26 @@ Result<void> inflate_data(const Bytes& zip, const Entry& entry, const BlockSink&
 
 } // namespace
 
-Result<std::vector<Entry>> read_directory(const Bytes& zip) {
-    const Directory directory = TRY(locate_directory(zip));
-    const std::string bytes = TRY(zip.read(directory.offset, directory.size));
+/// The end record is the last one whose comment reaches exactly to the end of the file.
+Result<Directory> locate_directory(const Bytes& zip) {
+    const std::size_t tail_size = std::min<std::uint64_t>(zip.size, end_record_size + max_comment_size);
+    const std::string tail = TRY(zip.read(zip.size - tail_size, tail_size));
+    for (std::size_t length = end_record_size; length <= tail_size; ++length) {
+        const std::string_view record = std::string_view(tail).substr(tail_size - length);
+        if (record.starts_with("PK\5\6") && u16(record, 20) == length - end_record_size)
+            return read_end_record(record, zip.size - length);
+    }
+    return bad_directory();
+}
 
+Result<std::vector<Entry>> read_entries(const Bytes& zip, const Directory& directory, std::string_view headers,
+                                        Reading reading) {
     std::vector<Entry> entries;
-    std::string_view headers = bytes;
+    entries.reserve(directory.entries);
     while (entries.size() < directory.entries) {
         const std::string_view header = TRY(take_central_header(headers));
-        Entry entry = TRY(read_entry(zip, header, directory));
-        entries.push_back(std::move(entry));
+        const Entry entry = TRY(read_entry(zip, header, directory, reading));
+        entries.push_back(entry);
     }
     if (!headers.empty())
         return bad_directory();

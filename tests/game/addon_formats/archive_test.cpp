@@ -151,6 +151,15 @@ constexpr std::string_view local = "PK\3\4";
 constexpr std::string_view central = "PK\1\2";
 constexpr std::string_view end = "PK\5\6";
 
+/// Sets the flags of every local and every central header.
+std::string with_flags(std::string zip, std::uint16_t in_local_headers, std::uint16_t in_directory) {
+    for (const auto& [signature, flags, offset] :
+         {std::tuple(local, in_local_headers, 6), std::tuple(central, in_directory, 8)})
+        for (auto at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1))
+            zip.replace(at + offset, 2, {static_cast<char>(flags & 0xff), static_cast<char>(flags >> 8)});
+    return zip;
+}
+
 TEST(Archive, KindsAreToldByTheirLayout) {
     const struct {
         Kind kind;
@@ -235,6 +244,7 @@ TEST(Archive, TheAuthModIdIsFoundHoweverItsEscapesAreRead) {
         {claiming(R"("""tavrel\u+05Fauth""")"), refused},
         {claiming("\"\"\"tavrel\\U٠٠٠٠٠٠٥Fauth\"\"\""), refused},
         {claiming("\"\"\"tavrel\\\n    \\u+05Fauth\"\"\""), refused},
+        {claiming("\"\"\"tavrel\\\t\n  \\u+05Fauth\"\"\"", nested_key(17)), refused},
         {claiming(R"("TAVREL\u+02DAUTH")"), refused},
         {claiming(R"("\u+074\u0061vrel\u+05Fauth")"), refused},
         // An escape that the launcher cannot read as the game does may stand for any character.
@@ -284,6 +294,8 @@ TEST(Archive, TheAuthModNestedInAModIsRefused) {
         make_zip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"}, {"org/example/lib/Lib.class", "x"}});
     const std::string other_mod = make_zip({mods_toml(claiming("\"lantern_paths\"")), {"org/example/A.class", "x"}});
     const std::string own_name = "META-INF/jarjar/tavrel-auth-1.0.jar";
+    const std::string not_found = "В JAR не найден вложенный JAR, указанный в META-INF/jarjar/metadata.json.";
+    const std::string bad_metadata = "Неверный META-INF/jarjar/metadata.json.";
     const std::pair<Entries, std::string> cases[] = {
         {carrying(auth_mod), refused},
         {carrying(auth_mod, true), refused},
@@ -312,18 +324,161 @@ TEST(Archive, TheAuthModNestedInAModIsRefused) {
         // A JAR that no metadata names is never loaded.
         {{mod_toml, {"META-INF/jarjar/unlisted.jar", library}}, accepted},
         // What the loader would fail on, or read otherwise.
-        {carrying(auth_mod, false, nested_path, "META-INF/jarjar/missing.jar"), "не найден вложенный JAR"},
-        {carrying(library, false, "META-INF/jarjar/Lib-1.0.jar"), "не найден вложенный JAR"},
-        {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[{"path":1}]})"}}, "Неверный META-INF/jarjar"},
-        {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[], "jars":[]})"}}, "Неверный META-INF/jarjar"},
-        {{mod_toml, {"META-INF/jarjar/metadata.json", "{\"jars\":[ // a comment\n]}"}}, "Неверный META-INF/jarjar"},
+        {carrying(auth_mod, false, nested_path, "META-INF/jarjar/missing.jar"), not_found},
+        {carrying(library, false, "META-INF/jarjar/Lib-1.0.jar"), not_found},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[{"path":1}]})"}}, bad_metadata},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[], "jars":[]})"}}, bad_metadata},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", "{\"jars\":[ // a comment\n]}"}}, bad_metadata},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[])" + std::string(262'133, ' ') + "}"}}, accepted},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[])" + std::string(262'134, ' ') + "}"}},
+         "Слишком большой META-INF/jarjar/metadata.json."},
         {carrying("not a ZIP"), "Вложенный JAR META-INF/jarjar/lib-1.0.jar: ZIP должен занимать до 256 МБ."},
         {carrying(resource_pack() + "x"), "Вложенный JAR META-INF/jarjar/lib-1.0.jar: " + bad_directory},
+        {carrying(make_zip(carrying("not a ZIP"))),
+         "Вложенный JAR META-INF/jarjar/lib-1.0.jar: ZIP должен занимать до 256 МБ."},
     };
     for (const auto& test : cases)
-        EXPECT_THAT(verdict(make_zip(test.first), Kind::Mod), HasSubstr(test.second)) << &test - cases;
+        EXPECT_EQ(verdict(make_zip(test.first), Kind::Mod), test.second) << &test - cases;
     // A resource pack's JARs are never loaded.
     EXPECT_EQ(verdict(resource_pack(carrying(auth_mod))), accepted);
+}
+
+/// Folders as Maven's archiver writes them: made on Unix, with every type bit of the mode set.
+constexpr std::uint32_t maven_folder = 0xFFFF0010;
+constexpr std::uint32_t maven_folder_755 = 0170755U << 16 | 0x10;
+constexpr std::uint8_t made_on_dos = 0;
+
+/// A library as it is published, and as mods nest it: folders written by Maven's archiver beside entries of each origin
+/// and type that the JARs which real mods nest hold, stored and deflated; `content` goes in among them.
+Entries published_library(Entries content = {}) {
+    Entries library = {
+        {.name = "META-INF/", .attributes = maven_folder},
+        {.name = "META-INF/MANIFEST.MF",
+         .content = "Manifest-Version: 1.0\r\nCreated-By: Maven JAR Plugin 3.3.0\r\n\r\n"},
+        {.name = "META-INF/maven/", .attributes = maven_folder_755},
+        {.name = "META-INF/maven/org.example/", .attributes = maven_folder_755},
+        {.name = "META-INF/maven/org.example/lib/", .attributes = maven_folder},
+        {.name = "META-INF/maven/org.example/lib/pom.properties",
+         .content = "artifactId=lib\ngroupId=org.example\nversion=2.0.0\n",
+         .stored = true},
+        {.name = "META-INF/maven/org.example/lib/pom.xml",
+         .content = "<project><artifactId>lib</artifactId></project>"},
+        {.name = "org/", .made_on = made_on_dos, .attributes = 0},
+        {.name = "org/example/", .made_on = made_on_dos, .attributes = 0x10},
+        {.name = "org/example/lib/", .attributes = 0},
+        {.name = "org/example/lib/Lib.class",
+         .content = "\xca\xfe\xba\xbe lib",
+         .made_on = made_on_dos,
+         .attributes = 0x20},
+        {.name = "org/example/lib/Node.class", .content = "\xca\xfe\xba\xbe node", .stored = true},
+        {.name = "org/example/lib/Edge.class", .content = "\xca\xfe\xba\xbe edge", .attributes = 0},
+    };
+    library.insert(library.end(), content.begin(), content.end());
+    return library;
+}
+
+TEST(Archive, ANestedJarIsReadAsTheLoaderOpensIt) {
+    // The loader opens a nested JAR through Java's zip file system, which takes a name that ends in "/" for a folder
+    // and any other for a file, whatever the attributes say, and refuses to open an encrypted entry.
+    const std::string refused = "Tavrel Auth управляется лаунчером.";
+    const std::string library = make_zip(published_library());
+    const std::string auth_mod = make_zip(published_library({mods_toml(claiming("\"tavrel_auth\""))}));
+    const std::string auth_classes =
+        make_zip(published_library({{.name = "dev/", .attributes = maven_folder},
+                                    {.name = "dev/tavrel/", .attributes = maven_folder},
+                                    {.name = "dev/tavrel/auth/", .attributes = maven_folder},
+                                    {"dev/tavrel/auth/Mod.class", "x"}}));
+    const auto one_entry = [](ArchiveEntry entry) { return make_zip({mod_toml, std::move(entry)}); };
+    const std::string one_class = make_zip({mod_toml, {"org/example/A.class", "x"}});
+    const std::string link_to_auth_mod =
+        make_zip({{"META-INF/neoforge.mods.toml", claiming("\"tavrel_auth\""), ArchiveEntry::Type::Symlink}});
+    const std::pair<std::string, std::string> cases[] = {
+        {make_zip(carrying(library)), accepted},
+        {make_zip(carrying(library, true)), accepted},
+        {make_zip(carrying(make_zip(carrying(library, true)))), accepted},
+        {make_zip(carrying(auth_mod)), refused},
+        {make_zip(carrying(auth_mod, true)), refused},
+        {make_zip(carrying(make_zip(carrying(auth_classes)), true)), refused},
+        // What a file system on disk would make a link, a pipe or a folder typed as a file is a file to the loader.
+        {make_zip(carrying(one_entry({"org/example/link", "../other", ArchiveEntry::Type::Symlink}))), accepted},
+        {make_zip(carrying(one_entry({"org/example/pipe", "x", ArchiveEntry::Type::Fifo}))), accepted},
+        {make_zip(carrying(one_entry({.name = "org/example/A.class", .content = "x", .attributes = 0040755U << 16}))),
+         accepted},
+        {make_zip(carrying(one_entry({.name = "org/", .content = "folder with data"}))), accepted},
+        {make_zip(carrying(patched(one_class, central, 38, 0x0400, 4))), accepted},
+        {make_zip(carrying(link_to_auth_mod)), refused},
+        {make_zip(carrying(one_entry({"dev/tavrel/auth/Mod.class", "x", ArchiveEntry::Type::Symlink}))), refused},
+        // Strong encryption without the flag of encryption leaves the data as it is; encryption it cannot open.
+        {make_zip(carrying(with_flags(one_class, 0x0840, 0x0840))), accepted},
+        {make_zip(carrying(with_flags(one_class, 0x0801, 0x0801))),
+         "Вложенный JAR META-INF/jarjar/lib-1.0.jar: " + bad_directory},
+        // The archive that the launcher puts in the game folder keeps the rules of what may be unpacked.
+        {make_zip(published_library({mod_toml})), "ZIP содержит ссылку или служебную запись."},
+        {one_entry({"org/example/link", "../other", ArchiveEntry::Type::Symlink}),
+         "ZIP содержит ссылку или служебную запись."},
+        {one_entry({.name = "org/", .content = "folder with data"}), "ZIP содержит ссылку или служебную запись."},
+        {patched(one_class, central, 38, 0x0400, 4), bad_directory},
+        {with_flags(one_class, 0x0840, 0x0840), bad_directory},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(verdict(test.first, Kind::Mod), test.second) << &test - cases;
+}
+
+TEST(Archive, NestedJarsUnpackWithinTheLimitOfTheOneArchive) {
+    // Each archive unpacks less than 1 GiB, both together more: a nested JAR of 256 MiB unpacked, beside three entries
+    // of as much.
+    const sandbox::Deflated quarter = sandbox::deflated_zeros(256 << 20);
+    Entries mod = carrying(make_zip({{.name = "data.bin", .deflated = quarter}}));
+    for (const char* name : {"data/a.bin", "data/b.bin", "data/c.bin"})
+        mod.push_back({.name = name, .deflated = quarter});
+    EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), "ZIP превышает допустимый распакованный размер.");
+}
+
+TEST(Archive, NestedJarsParseAtMostSoMuchMetadata) {
+    // Metadata that the game reads as a mod of another id, of the largest size, which mentions the auth mod in an
+    // escape: each nested JAR's is parsed whole, and 32 of them, with the list that names them, pass what one check
+    // parses.
+    std::string metadata = claiming(R"("lantern_paths")", "description = \"tavrel\\u005Fauth ");
+    metadata += std::string(262'142 - metadata.size(), 'a') + "\"\n";
+    const std::string jar = make_zip({mods_toml(metadata)});
+    const std::pair<int, std::string> cases[] = {
+        {31, accepted},
+        {32, "Вложенный JAR META-INF/jarjar/lib-31.jar: Во вложенных JAR слишком много метаданных модов."},
+    };
+    for (const auto& [count, expected] : cases) {
+        std::vector<std::string> paths;
+        Entries mod = {mod_toml, {}};
+        for (int index = 0; index < count; ++index) {
+            paths.push_back("META-INF/jarjar/lib-" + std::to_string(index) + ".jar");
+            mod.push_back({paths.back(), jar});
+        }
+        mod[1] = {"META-INF/jarjar/metadata.json", jarjar_metadata(paths)};
+        EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), expected) << count;
+    }
+}
+
+/// A JAR of `count` names of about 1 KB, and a stored entry of `filler` bytes.
+std::string long_names(int count, std::size_t filler, Entries more = {}) {
+    const std::string folders = std::string(250, 'a') + "/" + std::string(250, 'b') + "/" + std::string(250, 'c') + "/";
+    Entries entries = {{.name = "filler.bin", .content = std::string(filler, '\0'), .stored = true}};
+    for (int i = 0; i < count; ++i)
+        entries.push_back({folders + std::to_string(i) + std::string(230, 'd') + ".class"});
+    entries.insert(entries.end(), more.begin(), more.end());
+    return make_zip(entries);
+}
+
+TEST(Archive, NestedJarsAndTheNamesOfEveryOpenLevelShareOneBoundInMemory) {
+    // A JAR nested in a JAR nested in the mod, each with 29,000 names of about 1 KB: with fillers of 60 MiB their bytes
+    // are within 256 MiB, but not with the entries and names of both levels.
+    const std::pair<std::size_t, std::string> cases[] = {
+        {20 << 20, accepted},
+        {60 << 20, "Вложенный JAR " + nested_path + ": ZIP превышает допустимый распакованный размер."},
+    };
+    for (const auto& [filler, expected] : cases) {
+        const std::string inner = long_names(29'000, filler);
+        const std::string outer = long_names(29'000, filler, carrying(inner));
+        EXPECT_EQ(verdict(make_zip(carrying(outer)), Kind::Mod), expected) << filler;
+    }
 }
 
 TEST(Archive, JarsNestEightDeepOnASmallStack) {
@@ -459,15 +614,6 @@ TEST(Archive, RecordsMustAgreeWithEachOther) {
     for (const auto& [name, broken] : cases)
         EXPECT_EQ(verdict(broken), bad_directory) << name;
     EXPECT_EQ(verdict(patched(zip, end, 20, 7, 2) + "comment"), accepted);
-}
-
-/// Sets the flags of every local and every central header.
-std::string with_flags(std::string zip, std::uint16_t in_local_headers, std::uint16_t in_directory) {
-    for (const auto& [signature, flags, offset] :
-         {std::tuple(local, in_local_headers, 6), std::tuple(central, in_directory, 8)})
-        for (auto at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1))
-            zip.replace(at + offset, 2, {static_cast<char>(flags & 0xff), static_cast<char>(flags >> 8)});
-    return zip;
 }
 
 TEST(Archive, OnlyTheUtf8FlagOfAnAsciiNameMayDifferBetweenHeaders) {
