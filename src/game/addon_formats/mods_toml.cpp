@@ -471,6 +471,7 @@ private:
     /// A step takes a reading at most 34 bytes further, an escape of eight digits of four bytes each; only the step
     /// over the white space after a backslash goes further, and it is carried in `over_space_`.
     static constexpr std::size_t window = 64;
+    static constexpr std::size_t most_digits = 8;
 
     /// Takes every step that a reading in `states` may take from the backslash at `at_`; true once one of them spells
     /// a word.
@@ -481,10 +482,22 @@ private:
         std::uint64_t pending = pending_;
         const std::uint64_t begun = spelling_.begun();
         for (std::size_t digits = 0; (digits = plain_wild_digits(at, pending)) != 0;) {
-            const std::uint64_t any = spelling_.after_any(states);
+            std::uint64_t any = spelling_.after_any(states);
             if (spelling_.spells(any)) [[unlikely]]
                 return true;
             std::size_t last = at + 2 + digits;
+            // Escapes of one kind in a row, with no reading ahead of them, only move the readings on.
+            if (pending == 0) {
+                const unsigned char kind = text_[at + 1];
+                while (text_.size() - last > 2 + most_digits && text_[last] == '\\' && text_[last + 1] == kind &&
+                       digits_are_wild(last + 2, digits)) {
+                    any = spelling_.after_any(begun | any);
+                    if (spelling_.spells(any)) [[unlikely]]
+                        return true;
+                    last += 2 + digits;
+                }
+                at = last - 2 - digits;
+            }
             std::uint64_t arriving = any;
             if (text_[last] != '\\') {
                 // A word ends the run, or a character between words from which nothing goes on, as a space does.
@@ -556,25 +569,29 @@ private:
     /// step reaches. The escape then stands for any character, and only the step that takes all its digits may go on:
     /// no position before their end needs a visit. Otherwise 0.
     std::size_t plain_wild_digits(std::size_t at, std::uint64_t pending) const {
-        constexpr std::size_t most_digits = 8;
         if (text_.size() - at <= 2 + most_digits)
             return 0;
         const std::size_t digits = spelling_.wild_digits(text_[at + 1]);
         const std::uint64_t escape_and_digits = (std::uint64_t{2} << digits) - 1;
         if (digits == 0 || (pending != 0 && (pending >> 1 & escape_and_digits) != 0))
             return 0;
+        return digits_are_wild(at + 2, digits) ? digits : 0;
+    }
+
+    /// Whether the `digits` bytes from `from` on, with at least eight bytes of text there, are such digits.
+    bool digits_are_wild(std::size_t from, std::size_t digits) const {
         std::uint64_t eight = 0;
-        std::memcpy(&eight, text_.data() + at + 2, sizeof eight);
+        std::memcpy(&eight, text_.data() + from, sizeof eight);
         // The bytes past the digits, the word's high ones on the little-endian machines that run the launcher, are
         // made zero.
         static_assert(std::endian::native == std::endian::little);
         const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
         eight &= taken;
         if (!below_letters(eight))
-            return 0;
+            return false;
         // Decimal digits alone make a number that every reader reads alike.
-        const bool first_decimal = text_[at + 2] >= '0' && text_[at + 2] <= '9';
-        return first_decimal && decimal(eight | (~taken & each_byte * '0')) ? 0 : digits;
+        const bool first_decimal = text_[from] >= '0' && text_[from] <= '9';
+        return !first_decimal || !decimal(eight | (~taken & each_byte * '0'));
     }
 
     /// Where the character from `at` on ends, or the document's end.
