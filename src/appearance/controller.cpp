@@ -212,7 +212,7 @@ void Controller::show_outcome(Report report, const Ticket& ticket) {
         constexpr std::size_t longest_name = 48;
         state_.confirm_text = fmt::format("В игровом каталоге уже есть «{}». Заменить этот файл?",
                                           base::text::shorten_middle(question_->import.existing_name, longest_name));
-        tell({});
+        tell(question_->import.notice);
     }
 }
 

@@ -145,6 +145,8 @@ Outcome with_notice(Outcome outcome, const std::optional<std::string>& notice) {
         outcome.error().message += " " + *notice;
     else if (auto* done = std::get_if<Done>(&*outcome))
         done->message += " " + *notice;
+    else
+        std::get<PendingReplace>(*outcome).notice = *notice;
     return outcome;
 }
 

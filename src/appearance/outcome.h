@@ -19,6 +19,8 @@ struct PendingReplace {
     /// Of the catalog entry that the file was given for.
     std::optional<std::string> entry_id;
     Kind kind;
+    /// What the player must also be told while the question is asked, or nothing.
+    std::string notice = {};
 };
 
 using Outcome = Result<std::variant<Done, PendingReplace>>;

@@ -175,6 +175,15 @@ TEST_F(Importing, AnAnnouncementThatCannotBeReadIsSetAsideAndStopsNothing) {
                     HasSubstr(R"("stage":"addons.record.unreadable")"));
         EXPECT_THAT(run(SetResourcePack{"mossy-stone", false}), testing::Not(HasSubstr("не читается")));
     }
+
+    // An import that ends in a question tells it while asking.
+    fs::remove_all(store.root());
+    write_file(announcement, "");
+    must(execute(store, ImportZip{players_file("Own.jar", make_mod("own")), Kind::Mod}));
+    write_file(announcement, "");
+    const auto question = std::get<PendingReplace>(
+        must(execute(store, ImportZip{players_file("Own.jar", make_mod("other")), Kind::Mod})));
+    EXPECT_THAT(question.notice, testing::StartsWith("Файл «appearance-user-mods-pending.json» не читается"));
 }
 
 TEST_F(Importing, AModThatCannotBeRecordedIsTakenBack) {
