@@ -5,7 +5,7 @@
 #include "support/files.h"
 #include "support/results.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 namespace bench {
 namespace {

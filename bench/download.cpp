@@ -7,6 +7,8 @@
 #include "support/files.h"
 #include "support/results.h"
 
+#include <fmt/format.h>
+
 #include <unistd.h>
 
 namespace {

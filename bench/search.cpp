@@ -4,6 +4,8 @@
 #include "ui/appearance/appearance_model.h"
 #include "ui/chrome/shell_model.h"
 
+#include <fmt/format.h>
+
 #include <QCoreApplication>
 
 #include <random>

@@ -7,6 +7,8 @@
 #include "support/game/client.h"
 #include "support/results.h"
 
+#include <fmt/format.h>
+
 #include <unistd.h>
 
 namespace {

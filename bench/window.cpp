@@ -7,7 +7,7 @@
 #include "support/files.h"
 #include "support/wait.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>

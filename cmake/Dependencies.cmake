@@ -1,15 +1,17 @@
 find_package(CURL 7.87 REQUIRED)
-# A compile check against another fmt than the one installed, such as the newer one that a Mac has: its headers alone,
-# header-only.
-set(TAVREL_FMT_INCLUDE "" CACHE PATH "The include folder of another fmt, used header-only in place of the installed one")
+# A compile check against another fmt than the one installed, such as the newer one that a Mac has. Homebrew ships fmt
+# as a compiled library, whose package gives its users FMT_SHARED and never FMT_HEADER_ONLY, under which newer headers
+# bring in more than they declare: the headers are taken as that package hands them over, for a compile that links
+# nothing.
+set(TAVREL_FMT_INCLUDE "" CACHE PATH "The include folder of another fmt, seen as its compiled library shows it")
 if(TAVREL_FMT_INCLUDE)
     if(NOT EXISTS "${TAVREL_FMT_INCLUDE}/fmt/format.h")
         message(FATAL_ERROR "TAVREL_FMT_INCLUDE is ${TAVREL_FMT_INCLUDE}, which holds no fmt/format.h")
     endif()
-    message(STATUS "fmt: the headers in ${TAVREL_FMT_INCLUDE}, header-only")
+    message(STATUS "fmt: the headers in ${TAVREL_FMT_INCLUDE}, as the users of its shared library see them")
     add_library(fmt::fmt INTERFACE IMPORTED)
     target_include_directories(fmt::fmt SYSTEM INTERFACE "${TAVREL_FMT_INCLUDE}")
-    target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
+    target_compile_definitions(fmt::fmt INTERFACE FMT_SHARED)
 else()
     find_package(fmt REQUIRED)
 endif()

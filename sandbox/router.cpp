@@ -3,7 +3,7 @@
 #include "base/text.h"
 #include "base/url.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include "base/url.h"
 #include "sandbox/archives.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <stdexcept>

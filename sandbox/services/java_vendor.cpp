@@ -4,7 +4,7 @@
 #include "base/digest.h"
 #include "sandbox/archives.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 namespace sandbox {
 namespace {

@@ -7,7 +7,7 @@
 #include "sandbox/archives.h"
 #include "sandbox/services/artifacts.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 namespace sandbox {
 

@@ -2,7 +2,7 @@
 
 #include "base/deployment.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 namespace sandbox {
 

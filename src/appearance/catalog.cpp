@@ -7,6 +7,8 @@
 #include "game/files.h"
 #include "platform/trust_store.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>

@@ -11,6 +11,8 @@
 #include "game/client_defaults/seed.h"
 #include "game/profile/store.h"
 
+#include <fmt/format.h>
+
 #include <ranges>
 
 namespace appearance {

@@ -5,6 +5,8 @@
 #include "game/addon_formats/archive.h"
 #include "game/addon_formats/names.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <set>
 

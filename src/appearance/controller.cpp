@@ -4,6 +4,7 @@
 #include "base/text.h"
 
 #include <fmt/ranges.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 

@@ -12,6 +12,8 @@
 #include "game/addon_formats/settings.h"
 #include "game/install/manager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace appearance {

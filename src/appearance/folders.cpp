@@ -7,6 +7,8 @@
 #include "game/files.h"
 #include "game/profile/store.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace appearance {

@@ -7,6 +7,8 @@
 #include "game/addon_formats/names.h"
 #include "game/pack/records.h"
 
+#include <fmt/format.h>
+
 namespace appearance {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "game/addon_formats/names.h"
 #include "game/profile/store.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <ranges>
 

@@ -2,6 +2,8 @@
 
 #include "game/diagnostics.h"
 
+#include <fmt/format.h>
+
 namespace appearance {
 
 Result<std::string> set_aside(const Store& store, const fs::path& path, const game::Error& why) {

@@ -6,6 +6,8 @@
 #include "game/addon_formats/archive.h"
 #include "game/addon_formats/files.h"
 
+#include <fmt/format.h>
+
 namespace appearance {
 namespace {
 

@@ -3,7 +3,7 @@
 #include "game/diagnostics.h"
 #include "game/pack/records.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 namespace game::controller {
 namespace {

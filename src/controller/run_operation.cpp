@@ -16,6 +16,8 @@
 #include "game/process/identity.h"
 #include "game/shell.h"
 
+#include <fmt/format.h>
+
 namespace game::controller {
 namespace {
 

@@ -3,6 +3,8 @@
 #include "game/files.h"
 #include "game/profile/store.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>

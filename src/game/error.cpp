@@ -2,6 +2,8 @@
 
 #include "base/json.h"
 
+#include <fmt/format.h>
+
 #include <array>
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include "base/try.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <cstdint>
 #include <expected>

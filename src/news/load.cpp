@@ -6,6 +6,8 @@
 #include "base/url.h"
 #include "platform/trust_store.h"
 
+#include <fmt/format.h>
+
 namespace news {
 namespace {
 

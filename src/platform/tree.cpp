@@ -4,7 +4,7 @@
 #include "base/try.h"
 #include "platform/disk.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <cstring>
 #include <optional>

@@ -6,6 +6,8 @@
 #include "game/profile/store.h"
 #include "support/namespaces.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cstring>
 #include <fstream>

@@ -11,6 +11,8 @@
 #include "settings/load.h"
 #include "settings/saver.h"
 
+#include <fmt/format.h>
+
 #include <future>
 
 namespace crashes {

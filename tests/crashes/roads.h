@@ -17,6 +17,8 @@
 #include "support/results.h"
 #include "support/sandbox.h"
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include <map>

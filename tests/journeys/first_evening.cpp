@@ -3,7 +3,7 @@
 #include "support/results.h"
 #include "support/window/harness.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <csignal>
 

@@ -6,7 +6,7 @@
 #include "support/files.h"
 #include "support/sandbox.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <gmock/gmock.h>
 

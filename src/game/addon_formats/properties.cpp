@@ -3,6 +3,8 @@
 #include "base/text.h"
 #include "game/addon_formats/settings.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace appearance::settings {

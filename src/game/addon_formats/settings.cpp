@@ -4,6 +4,8 @@
 #include "game/addon_formats/files.h"
 #include "game/addon_formats/properties.h"
 
+#include <fmt/format.h>
+
 #include <map>
 
 namespace appearance::settings {

@@ -5,6 +5,8 @@
 #include "base/url.h"
 #include "game/files.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>

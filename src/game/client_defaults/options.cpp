@@ -5,6 +5,8 @@
 #include "game/client_defaults/settings_file.h"
 #include "game/files.h"
 
+#include <fmt/format.h>
+
 #include <set>
 
 namespace game::client_defaults {

@@ -8,6 +8,8 @@
 #include "game/pack/records.h"
 #include "game/pack/verify.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 

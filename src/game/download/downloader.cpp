@@ -6,6 +6,8 @@
 #include "game/files.h"
 #include "platform/trust_store.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace game::download {

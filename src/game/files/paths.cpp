@@ -4,6 +4,8 @@
 #include "base/text.h"
 #include "platform/data_dir.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 

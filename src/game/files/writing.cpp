@@ -4,6 +4,8 @@
 #include "platform/disk.h"
 #include "platform/tree.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -5,6 +5,8 @@
 #include "game/metadata/document.h"
 #include "game/metadata/libraries.h"
 
+#include <fmt/format.h>
+
 namespace game::install {
 
 namespace {

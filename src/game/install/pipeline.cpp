@@ -10,6 +10,8 @@
 #include "game/neoforge/versions.h"
 #include "game/profile/inventory.h"
 
+#include <fmt/format.h>
+
 #include <set>
 
 namespace game::install {

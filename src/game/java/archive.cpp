@@ -5,6 +5,8 @@
 #include "game/java/tar_reader.h"
 #include "game/profile/inventory.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>

@@ -6,6 +6,8 @@
 #include "game/process/identity.h"
 #include "game/profile/inventory.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace game::java {

@@ -6,6 +6,8 @@
 #include "game/java/managed.h"
 #include "game/java/selection.h"
 
+#include <fmt/format.h>
+
 namespace game::java {
 
 namespace {

@@ -5,6 +5,8 @@
 #include "game/java/command.h"
 #include "platform/file_names.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>

@@ -8,6 +8,8 @@
 #include "game/launch/arguments.h"
 #include "game/metadata/libraries.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace game::launch {

@@ -5,6 +5,8 @@
 #include "game/java/command.h"
 #include "game/launch/arguments.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace game::launch {

@@ -3,6 +3,8 @@
 #include "base/text.h"
 #include "game/files.h"
 
+#include <fmt/format.h>
+
 #include <QRegularExpression>
 
 #include <algorithm>

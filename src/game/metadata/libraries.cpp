@@ -4,6 +4,8 @@
 #include "game/files.h"
 #include "game/metadata/document.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace game::metadata {

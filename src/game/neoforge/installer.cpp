@@ -6,6 +6,8 @@
 #include "game/neoforge/versions.h"
 #include "game/profile/record.h"
 
+#include <fmt/format.h>
+
 namespace game::neoforge {
 
 namespace {

@@ -7,6 +7,8 @@
 #include "game/metadata/libraries.h"
 #include "game/neoforge/variables.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 

@@ -3,6 +3,8 @@
 #include "base/deployment.h"
 #include "base/text.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace game::neoforge {

@@ -5,6 +5,8 @@
 #include "game/files.h"
 #include "game/pack/verify.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace game::pack {

@@ -3,6 +3,8 @@
 #include "game/files.h"
 #include "platform/window_list.h"
 
+#include <fmt/format.h>
+
 namespace game::process {
 
 namespace {

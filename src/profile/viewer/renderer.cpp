@@ -6,7 +6,7 @@
 #include <QMatrix4x4>
 #include <QOpenGLContext>
 #include <QtMath>
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 namespace profile::viewer {
 namespace {

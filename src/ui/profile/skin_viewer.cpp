@@ -5,7 +5,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QQuickWindow>
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 namespace ui {
 namespace {

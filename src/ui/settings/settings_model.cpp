@@ -1,5 +1,7 @@
 #include "ui/settings/settings_model.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 
 namespace ui {

@@ -11,6 +11,8 @@
 #include "support/small_stack.h"
 #include "support/wait.h"
 
+#include <fmt/format.h>
+
 #include <gtest/gtest-spi.h>
 
 #include <cstddef>

@@ -7,6 +7,8 @@
 #include "support/killed.h"
 #include "support/wait.h"
 
+#include <fmt/format.h>
+
 #include <csignal>
 #include <future>
 

@@ -4,6 +4,8 @@
 #include "sandbox/services/java_vendor.h"
 #include "support/small_stack.h"
 
+#include <fmt/format.h>
+
 #include <sys/stat.h>
 
 namespace game::java {

@@ -6,6 +6,8 @@
 #include "game/process/identity.h"
 #include "sandbox/archives.h"
 
+#include <fmt/format.h>
+
 #include <unistd.h>
 
 namespace game::java {

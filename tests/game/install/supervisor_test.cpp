@@ -4,6 +4,8 @@
 #include "sandbox/archives.h"
 #include "support/locales.h"
 
+#include <fmt/format.h>
+
 namespace game::java {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "support/results.h"
 #include "support/wait.h"
 
+#include <fmt/format.h>
+
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <sys/un.h>

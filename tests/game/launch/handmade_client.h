@@ -4,6 +4,8 @@
 #include "support/files.h"
 #include "support/results.h"
 
+#include <fmt/format.h>
+
 namespace game::launch {
 
 /// A small installed client whose version documents a test may change. Its folder has an awkward name on purpose.

@@ -8,6 +8,8 @@
 #include "support/wait.h"
 #include "support/x_server.h"
 
+#include <fmt/format.h>
+
 #include <xcb/xcb.h>
 
 namespace game::process {

@@ -5,6 +5,8 @@
 #include "game/auth/config.h"
 #include "game/auth/identity.h"
 
+#include <fmt/format.h>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>

@@ -9,6 +9,8 @@
 #include "support/wait.h"
 #include "support/x_server.h"
 
+#include <fmt/format.h>
+
 #include <future>
 
 namespace game::launch {

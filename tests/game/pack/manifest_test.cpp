@@ -5,6 +5,8 @@
 #include "sandbox/services/modpack.h"
 #include "support/results.h"
 
+#include <fmt/format.h>
+
 namespace game::pack {
 namespace {
 

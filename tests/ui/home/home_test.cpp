@@ -7,7 +7,7 @@
 #include "support/wait.h"
 #include "support/window/sandbox_harness.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 namespace {
 
