@@ -99,14 +99,17 @@ Rectangle {
             answered_by_key = false;
             opener_waits = false;
         }
-        controls.enabled = !asking;
+        controls.enabled = !asking && !listing;
         bar_open = asking;
         if (!asking)
             give_back_focus();
     }
 
+    // Under the list the controls rest as under the bar, so that none keeps its hover, and its tooltip, below it.
+    onListingChanged: controls.enabled = !asking && !listing
+
     Component.onCompleted: {
-        controls.enabled = !asking;
+        controls.enabled = !asking && !listing;
         bar_open = asking;
     }
 
