@@ -187,6 +187,9 @@ TEST_F(AccountForms, TheLongestFormScrollsInTheSmallestWindowAndWorksByKeyboard)
     ASSERT_TRUE(appears("Повторите пароль."));
     screenshot("auth_register_messages_small");
     tab_to("Ваш никнейм");
+    // From the form's start, where the messages leave the link out of sight.
+    item("auth_scroll").setProperty("contentY", 0);
+    settle();
     EXPECT_GT(rect_of("Войти").bottom(), 600);
     tab_to("Войти");
     EXPECT_LE(rect_of("Войти").bottom(), 600);
