@@ -488,9 +488,12 @@ TEST_F(AddonsPage, FilesKeptOutByTheQuestionsAreNamedWithTheRestAndEveryReasonCa
         EXPECT_TRUE(item("Показать причины").property("focus_visible").toBool()) << "Escape is a key";
     }
 
-    // By keyboard alone.
+    // By keyboard, while the pointer rests on the button with its tooltip.
+    hover("Показать причины");
+    ASSERT_TRUE(appears("Показать каждый файл и причину"));
     press(Qt::Key_Space);
     ASSERT_TRUE(appears("Эти файлы не добавлены"));
+    EXPECT_TRUE(disappears("Показать каждый файл и причину")) << "no tooltip stays under a list opened by a key";
     EXPECT_TRUE(focus_on("Закрыть"));
     EXPECT_TRUE(item("refused_close").property("focus_visible").toBool());
     press(Qt::Key_Return);
