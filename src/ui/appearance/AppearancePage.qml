@@ -99,17 +99,14 @@ Rectangle {
             answered_by_key = false;
             opener_waits = false;
         }
-        controls.enabled = !asking && !listing;
+        controls.enabled = !asking;
         bar_open = asking;
         if (!asking)
             give_back_focus();
     }
 
-    // Under the list the controls rest as under the bar, so that none keeps its hover, and its tooltip, below it.
-    onListingChanged: controls.enabled = !asking && !listing
-
     Component.onCompleted: {
-        controls.enabled = !asking && !listing;
+        controls.enabled = !asking;
         bar_open = asking;
     }
 
