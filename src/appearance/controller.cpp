@@ -58,10 +58,13 @@ void Controller::dispatch(std::string_view action, const std::string& value) {
             open_source(*chosen.front());
     } else if (action == "cancel") {
         auto question = close_question();
-        // The batch's sum names a dropped file that the player kept out, as it names every other one.
-        if (question && question->zip && batch_)
-            batch_->refused.push_back(
-                {question->zip->staged.path.filename().string(), "Замена отменена, прежний файл остался в игре."});
+        // A file on its own is told what became of it as the batch's sum names one among others.
+        if (question) {
+            const std::string kept_out = "Замена отменена, прежний файл остался в игре.";
+            tell(kept_out);
+            if (question->zip && batch_)
+                batch_->refused.push_back({question->zip->staged.path.filename().string(), kept_out});
+        }
         // Deleting the private copy is no work for the window's thread.
         if (question)
             start_thread([question = std::move(question)]() mutable { question.reset(); });

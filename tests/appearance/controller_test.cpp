@@ -209,6 +209,25 @@ TEST_F(Controlling, AQuestionHoldsTheViewAndTheQueueUntilItIsCancelled) {
     EXPECT_TRUE(staged_copies_gone());
 }
 
+TEST_F(Controlling, AFileOnItsOwnWhoseReplacementIsCancelledIsToldSoAsInABatch) {
+    write_file(in_game("resourcepacks/a.zip"), "kept");
+    for (const bool dropped : {true, false}) {
+        if (dropped) {
+            drop_pack("a.zip", "dropped");
+        } else {
+            chosen_file = players_file("a.zip", make_resource_pack("chosen"));
+            act("choose-zip");
+        }
+        settle();
+        ASSERT_EQ(page().confirm_text, "В игровом каталоге уже есть «a.zip». Заменить этот файл?") << dropped;
+        act_and_settle("cancel");
+        EXPECT_EQ(page().line(), "Замена отменена, прежний файл остался в игре.") << dropped;
+        EXPECT_THAT(page().refused, IsEmpty()) << dropped;
+        EXPECT_EQ(read_file(in_game("resourcepacks/a.zip")), "kept") << dropped;
+    }
+    EXPECT_TRUE(staged_copies_gone());
+}
+
 TEST_F(Controlling, EveryFileOfABatchIsToldHoweverItsQuestionsWereAnsweredAndWhateverHeldThem) {
     const std::string long_name =
         "Очень_длинное_имя_архива_который_не_является_текстурпаком_а_должен_был_стать_шейдером.zip";

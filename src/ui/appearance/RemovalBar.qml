@@ -29,6 +29,7 @@ ModalOverlay {
     }
 
     title: question
+    drop_refusal: "Файл не принят: сначала ответьте на вопрос, затем перетащите его ещё раз."
     color: "#a0000000"
     radius: 14
     card.width: Math.min(width - 60, 560)

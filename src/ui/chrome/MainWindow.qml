@@ -11,6 +11,21 @@ FramelessWindow {
         return main_view_shown && Shell.current_page === page;
     }
 
+    // To the control that opened a chooser, with its ring when the keyboard opened it. A chooser that a click opened,
+    // or that a result brought up, leaves the keyboard on the page's first control, without a ring.
+    function give_back_keyboard(opener: Item, ring: bool) {
+        let target = opener;
+        if (!(target as Pressable) || !target.visible || !target.enabled) {
+            target = main_focus.nextItemInFocusChain(true);
+            ring = false;
+        }
+        const pressable = target as Pressable;
+        if (pressable && !ring)
+            pressable.focus_quietly();
+        else
+            target.forceActiveFocus(Qt.TabFocusReason);
+    }
+
     title: "Tavrel Launcher"
 
     Connections {
@@ -18,8 +33,13 @@ FramelessWindow {
 
         function onFocus_main_requested() {
             // An open dialog keeps the keyboard, and asks for this again as it closes.
-            if (!notice_dialog.active)
+            if (notice_dialog.active)
+                return;
+            if (!install_folder.active && install_folder.opener !== null)
+                window.give_back_keyboard(install_folder.opener, install_folder.opener_ring);
+            else
                 main_focus.forceActiveFocus();
+            install_folder.opener = null;
         }
 
         // Where Tab from the holder would go: the page's first control, or the rail's while the page has none.
@@ -125,10 +145,21 @@ FramelessWindow {
     }
 
     Loader {
+        id: install_folder
+
+        // Who gets the keyboard back once the chooser has gone.
+        property Item opener: null
+        property bool opener_ring: false
+
         objectName: "install_folder"
         anchors.fill: parent
         active: Game.install_folder_visible && Shell.signed_in
         source: "../home/InstallFolderChooser.qml"
+        onLoaded: {
+            const chooser = item as ModalOverlay;
+            opener = chooser.opener;
+            opener_ring = chooser.opener_ring;
+        }
     }
 
     Loader {

@@ -18,11 +18,13 @@ Item {
         selected: page === (Shell.settings_over_auth ? Shell.Page.Settings : Shell.current_page)
 
         Accessible.name: label
+        // A hidden button is no more there for a screen reader than for the eye.
+        Accessible.ignored: !visible
 
         Tooltip {
             x: 52
             y: 4
-            visible: button.hovered
+            visible: button.visible && button.hovered
             text: button.label
         }
     }
@@ -78,10 +80,15 @@ Item {
         enabled: acts && (Shell.signed_in || Shell.settings_over_auth || !Auth.auth_busy)
         disabled_color: "transparent"
         onClicked: {
-            if (Shell.signed_in)
+            if (Shell.signed_in) {
                 Shell.open_profile();
-            else
-                Auth.auth_return_to_sign_in();
+                return;
+            }
+            // The button goes dim on the form it leads to, and so would take the keyboard nowhere.
+            const by_key = focus_visible;
+            Auth.auth_return_to_sign_in();
+            if (by_key)
+                Shell.focus_page();
         }
 
         Accessible.ignored: !acts

@@ -57,7 +57,7 @@ public:
     void open_settings();
     Q_INVOKABLE void focus_main() { Q_EMIT focus_main_requested(); }
     /// Gives the keyboard to the first control of the page shown, as once a form that stood in its place has gone.
-    void focus_page() { Q_EMIT focus_page_requested(); }
+    Q_INVOKABLE void focus_page() { Q_EMIT focus_page_requested(); }
 
     void open_dialog(const QString& title, const QString& text);
     Q_INVOKABLE void close_dialog();

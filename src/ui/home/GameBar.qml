@@ -86,6 +86,11 @@ Card {
         enabled: Game.game_action_enabled && !Game.appearance_busy
         color: bar.working ? Theme.raised : Theme.accent
         hover_color: Theme.accent_hover
-        onClicked: Game.game_main_action()
+        onClicked: {
+            // The chooser that it opens gives the keyboard back to it, so a click hands it over first, without a ring.
+            if (Game.needs_install_folder && !activeFocus)
+                focus_quietly();
+            Game.game_main_action();
+        }
     }
 }

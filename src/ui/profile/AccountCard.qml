@@ -7,6 +7,8 @@ ProfileCard {
 
     // Whether the editor was last closed by a click, which gives the keyboard back to the button without a ring.
     property bool closed_by_pointer: false
+    // The editor was open as the page came back, and its field is to have the keyboard.
+    property bool field_waits: false
 
     // The nickname button opens the editor and then asks to confirm. Opened from the keyboard or by the pointer, the
     // editor takes the keyboard, to be typed into and closed with Escape at once; the button turns into a disabled
@@ -39,9 +41,11 @@ ProfileCard {
         cancel_link.active = open;
     }
 
-    // The focus within the page, which a dialog over it may hold for now.
+    // The keyboard, or the focus within the page while a dialog over it holds the keyboard for now. A control of
+    // another card that the player moved the keyboard to keeps it.
     function holds_focus(part: Loader): bool {
-        return part.item !== null && (part.item as Item).focus;
+        const item = part.item as Item;
+        return item !== null && (item.activeFocus || (item.focus && Profile.profile_dialog !== Profile.Dialog.None));
     }
 
     // The ID field shows no caret, so a press anywhere else takes the keyboard from it, and the row shows the ID from
@@ -51,20 +55,32 @@ ProfileCard {
             id_input.focus = false;
     }
 
-    Component.onCompleted: show_editor()
+    // An editor left open on another page takes the keyboard again as the page comes back, as it did when it opened,
+    // unless a dialog over the page holds it.
+    // The page's refresh disables the field for a moment, so the field takes the keyboard once the refresh is done.
+    Component.onCompleted: {
+        show_editor();
+        field_waits = field.item !== null && Profile.profile_dialog === Profile.Dialog.None;
+        take_keyboard_to_field();
+    }
 
-    // Escape in the editor answers as its "Отмена" does.
-    Keys.onEscapePressed: event => {
-        event.accepted = Profile.nickname_editor_open && !Profile.busy;
-        if (event.accepted)
-            Profile.cancel_nickname_editor();
+    function take_keyboard_to_field() {
+        if (!field_waits || Profile.busy || !field.item)
+            return;
+        field_waits = false;
+        (field.item as Item).forceActiveFocus();
     }
 
     Connections {
         target: Profile
 
         function onNickname_editor_open_changed() {
+            card.field_waits = false;
             card.show_editor();
+        }
+
+        function onBusy_changed() {
+            card.take_keyboard_to_field();
         }
     }
 

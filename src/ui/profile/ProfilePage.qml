@@ -113,6 +113,13 @@ Rectangle {
         FocusScope {
             id: cards
 
+            // Escape closes an open nickname editor as its "Отмена" does, wherever on the cards the keyboard is.
+            Keys.onEscapePressed: event => {
+                event.accepted = Profile.nickname_editor_open && !Profile.busy;
+                if (event.accepted)
+                    Profile.cancel_nickname_editor();
+            }
+
             SkinPreviewCard {
                 id: preview
 

@@ -12,6 +12,8 @@ FocusScope {
     property string title
     property color color: "#a0000000"
     property real radius: Shell.window_radius
+    // What a file dropped on it is told.
+    property string drop_refusal: "Файл не принят: сначала закройте это окно, затем перетащите его ещё раз."
 
     signal escaped
     signal clicked_outside
@@ -25,7 +27,16 @@ FocusScope {
 
     anchors.fill: parent
 
-    Component.onCompleted: forceActiveFocus()
+    // The control that had the keyboard before the overlay took it, and whether it showed that it had it.
+    property Item opener: null
+    property bool opener_ring: false
+
+    Component.onCompleted: {
+        opener = Window.activeFocusItem;
+        const pressable = opener as Pressable;
+        opener_ring = pressable !== null && pressable.focus_visible;
+        forceActiveFocus();
+    }
 
     Keys.onEscapePressed: escaped()
     Keys.onTabPressed: enter_from(first_stop)
@@ -51,9 +62,21 @@ FocusScope {
         }
     }
 
-    // Files dropped on the overlay must not reach the page under it.
+    // Files dropped on the overlay must not reach the page under it. The drop is refused, so that they stay where
+    // they came from, and the notice says why. Held over it, they are taken in as a copy at most, so that no source
+    // reads a move and removes its file.
     DropArea {
         anchors.fill: parent
+        onEntered: drag => {
+            if (Shell.droppable_paths(drag.urls).length > 0)
+                drag.accept(Qt.CopyAction);
+            else
+                drag.accepted = false;
+        }
+        onDropped: drop => {
+            drop.accepted = false;
+            Shell.notice_text = overlay.drop_refusal;
+        }
     }
 
     Item {

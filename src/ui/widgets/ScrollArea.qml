@@ -29,8 +29,13 @@ Flickable {
     flickableDirection: Flickable.VerticalFlick
     boundsBehavior: Flickable.StopAtBounds
 
-    onFocused_itemChanged: {
+    function keep_focus_in_view() {
         if (holds(focused_item))
             reveal(focused_item);
     }
+
+    onFocused_itemChanged: keep_focus_in_view()
+    // Messages that grow the content, or a window that shrinks, may push the control out of sight meanwhile.
+    onContentHeightChanged: keep_focus_in_view()
+    onHeightChanged: keep_focus_in_view()
 }

@@ -10,8 +10,13 @@ Rectangle {
     radius: 7
     color: Theme.raised
 
+    // Hidden, it is not read out either.
+    Accessible.ignored: !visible
+
     Label {
         id: label
+
+        Accessible.ignored: !parent.visible
 
         x: 12
         height: parent.height

@@ -461,6 +461,8 @@ TEST_F(AddonsPage, FilesKeptOutByTheQuestionsAreNamedWithTheRestAndEveryReasonCa
 
         click("Показать причины");
         ASSERT_TRUE(appears("Эти файлы не добавлены"));
+        EXPECT_TRUE(disappears("Показать каждый файл и причину")) << "no tooltip stays under the list";
+        EXPECT_FALSE(item("Показать причины").property("hovered").toBool()) << "nor a hover that would bring it back";
         EXPECT_TRUE(focus_on("Закрыть")) << "a list opened by the pointer has the keyboard too";
         EXPECT_FALSE(item("refused_close").property("focus_visible").toBool());
         screenshot(QString("addons_refused_list_%1").arg(size.width()));
@@ -486,9 +488,12 @@ TEST_F(AddonsPage, FilesKeptOutByTheQuestionsAreNamedWithTheRestAndEveryReasonCa
         EXPECT_TRUE(item("Показать причины").property("focus_visible").toBool()) << "Escape is a key";
     }
 
-    // By keyboard alone.
+    // By keyboard, while the pointer rests on the button with its tooltip.
+    hover("Показать причины");
+    ASSERT_TRUE(appears("Показать каждый файл и причину"));
     press(Qt::Key_Space);
     ASSERT_TRUE(appears("Эти файлы не добавлены"));
+    EXPECT_TRUE(disappears("Показать каждый файл и причину")) << "no tooltip stays under a list opened by a key";
     EXPECT_TRUE(focus_on("Закрыть"));
     EXPECT_TRUE(item("refused_close").property("focus_visible").toBool());
     press(Qt::Key_Return);
@@ -500,6 +505,44 @@ TEST_F(AddonsPage, FilesKeptOutByTheQuestionsAreNamedWithTheRestAndEveryReasonCa
     click("Установить");
     EXPECT_TRUE(says("Установлено дополнений: 1."));
     EXPECT_FALSE(find("Показать причины"));
+}
+
+TEST_F(AddonsPage, AFileDroppedWhileAQuestionIsOpenStaysWithItsSourceAndIsToldSo) {
+    const QString question = "В игровом каталоге уже есть «Existing.zip». Заменить этот файл?";
+    const QString kept_out = "Замена отменена, прежний файл остался в игре.";
+    const QString refused = "Файл не принят: сначала ответьте на вопрос, затем перетащите его ещё раз.";
+    const fs::path kept = game_dir() / "resourcepacks/Existing.zip";
+    support::write_file(kept, sandbox::make_resource_pack("kept"));
+    const fs::path notes = file("notes.txt", "Купить алмазы.");
+    const fs::path other = file("Other.zip", sandbox::make_resource_pack("other"));
+
+    ASSERT_TRUE(drop_files("addon_cards", {file("Existing.zip", sandbox::make_resource_pack("new"))}));
+    ASSERT_TRUE(appears(question));
+    for (const fs::path& dropped : {notes, other}) {
+        EXPECT_TRUE(drag_files("addon_cards", {dropped}));
+        EXPECT_FALSE(drop_files("addon_cards", {dropped})) << dropped << " is left to its source";
+    }
+    EXPECT_TRUE(appears(refused));
+    resize(1000, 600);
+    screenshot("addons_drop_refused_small");
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    // A file on its own is told as it would be among others.
+    EXPECT_TRUE(says(kept_out));
+    EXPECT_EQ(support::read_file(kept), sandbox::make_resource_pack("kept"));
+    EXPECT_FALSE(fs::exists(game_dir() / "resourcepacks/Other.zip"));
+    EXPECT_FALSE(model().appearance_imports_waiting());
+    click("OK");
+    EXPECT_TRUE(disappears(refused));
+
+    // And so is one chosen in the panel.
+    resize(1200, 700);
+    answer_panel(file("Existing.zip", sandbox::make_resource_pack("chosen")));
+    click("Загрузить текстурпак");
+    ASSERT_TRUE(appears(question));
+    click("Отмена");
+    EXPECT_TRUE(says(kept_out));
+    screenshot("addons_lone_kept_out");
 }
 
 TEST_F(AddonsPage, TheQuestionAboutALongFileNameStaysInsideItsBarAtBothSizes) {

@@ -187,6 +187,9 @@ TEST_F(AccountForms, TheLongestFormScrollsInTheSmallestWindowAndWorksByKeyboard)
     ASSERT_TRUE(appears("Повторите пароль."));
     screenshot("auth_register_messages_small");
     tab_to("Ваш никнейм");
+    // From the form's start, where the messages leave the link out of sight.
+    item("auth_scroll").setProperty("contentY", 0);
+    settle();
     EXPECT_GT(rect_of("Войти").bottom(), 600);
     tab_to("Войти");
     EXPECT_LE(rect_of("Войти").bottom(), 600);
@@ -200,6 +203,23 @@ TEST_F(AccountForms, TheLongestFormScrollsInTheSmallestWindowAndWorksByKeyboard)
     EXPECT_FALSE(item("Зарегистрироваться").isEnabled()) << "the agreement is accepted anew on every visit";
 }
 
+TEST_F(AccountForms, TheRegistrationButtonThatHasTheKeyboardStaysWholeAsTheMessagesGrowTheForm) {
+    open_registration();
+    resize(1000, 600);
+    accept_terms();
+    tab_to("Зарегистрироваться");
+    press(Qt::Key_Return);
+    for (const char* message :
+         {"Введите никнейм: от 3 до 16 символов.", "Введите email.", "Введите пароль.", "Повторите пароль."})
+        ASSERT_TRUE(appears(message));
+    settle();
+    EXPECT_EQ(focused(), "Зарегистрироваться");
+    EXPECT_TRUE(item("Зарегистрироваться").property("focus_visible").toBool());
+    const QRectF shown = rect_of("auth_scroll").intersected(QRectF(0, 0, 1000, 600));
+    EXPECT_TRUE(shown.contains(rect_of("Зарегистрироваться"))) << "the button is cut at the window's edge";
+    screenshot("auth_register_button_focused_small");
+}
+
 TEST_F(AccountForms, TheRailLeadsBackToTheSignInFormOnlyWhereItIsNotShown) {
     const QString back = "Вернуться ко входу";
     start();
@@ -207,6 +227,9 @@ TEST_F(AccountForms, TheRailLeadsBackToTheSignInFormOnlyWhereItIsNotShown) {
     // On the sign-in form itself the icon is no control: not told as one, not lit, and passed over by Tab.
     EXPECT_FALSE(item(back).isEnabled());
     EXPECT_FALSE(heard_as_button(back));
+    const QStringList rail_heard = heard();
+    for (const char* hidden : {"Главная", "Настройки", "Дополнения", "Новости"})
+        EXPECT_THAT(rail_heard, Not(Contains(QString(hidden)))) << "a hidden button or its tooltip is heard";
     hover(back);
     EXPECT_FALSE(item(back).property("hovered").toBool());
     QStringList reached;
@@ -241,6 +264,8 @@ TEST_F(AccountForms, TheRailLeadsBackToTheSignInFormOnlyWhereItIsNotShown) {
     press(Qt::Key_Space);
     EXPECT_TRUE(appears("Вход"));
     EXPECT_EQ(auth().auth_screen(), Screen::SignIn);
+    EXPECT_EQ(focus_heard(), "Логин (email)") << "the keyboard is left on the form";
+    photograph("back_to_sign_in_by_key");
 }
 
 TEST_F(AccountForms, ACyrillicNicknameIsToldToChangeItsLetters) {

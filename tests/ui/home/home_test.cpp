@@ -129,6 +129,23 @@ TEST_F(Home, TheChooserCanBeLeftAndComesBackWithTheReasonForABadFolder) {
     screenshot("home-chooser-error");
 }
 
+TEST_F(Home, TheChooserGivesTheKeyboardBackToTheButtonThatOpenedIt) {
+    for (const bool by_key : {true, false}) {
+        if (by_key) {
+            tab_to("Установить");
+            press(Qt::Key_Return);
+        } else {
+            click("Установить");
+        }
+        ASSERT_TRUE(appears("Выбор папки установки")) << by_key;
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(disappears("Выбор папки установки")) << by_key;
+        EXPECT_EQ(focused(), "Установить") << by_key;
+        EXPECT_EQ(item("main_button").property("focus_visible").toBool(), by_key) << "the ring shows as it did";
+        screenshot(by_key ? "home-chooser-escaped-by-key" : "home-chooser-escaped");
+    }
+}
+
 TEST_F(Home, AnInstallationCanBeStoppedOrCutShortByQuittingAndThenGoesOn) {
     // Cut short and then held, the download of Java is resumed after a pause, and so is shown part done.
     box.inject(sandbox::JavaVendor::storage_url, fault::Drop{1000}, 1);

@@ -361,6 +361,34 @@ TEST_F(ProfilePage, TheNicknameEditorOpenedByThePointerTakesTheKeyboardToo) {
     }
 }
 
+TEST_F(ProfilePage, EscapeClosesTheNicknameEditorWhereverOnThePageTheKeyboardIsAndAfterAnotherPage) {
+    start_on_page();
+    // The upload tile comes after the editor's «Отмена»; it is no part of the editor, which Escape closes all the same.
+    click("nickname_button");
+    ASSERT_TRUE(keyboard_on("Новый никнейм"));
+    tab_to(upload_tile);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears("Новый никнейм"));
+    EXPECT_TRUE(keyboard_on(upload_tile)) << "the keyboard stays where the player had put it";
+
+    click("nickname_button");
+    ASSERT_TRUE(keyboard_on("Новый никнейм"));
+    type("_2");
+    click("Главная");
+    ASSERT_TRUE(disappears("Новый никнейм"));
+    click("Профиль");
+    EXPECT_TRUE(keyboard_on("Новый никнейм")) << "the editor left open takes the keyboard again";
+    EXPECT_EQ(profile().nickname_editor_text(), "Player_2");
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        screenshot(QString("profile_editor_back_%1").arg(size.width()));
+    }
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears("Новый никнейм"));
+    EXPECT_TRUE(keyboard_on("nickname_button"));
+    EXPECT_TRUE(item("nickname_button").property("focus_visible").toBool()) << "Escape is a key";
+}
+
 TEST_F(ProfilePage, EscapeAnswersEachQuestionAsItsCancelAndGivesTheKeyboardBack) {
     start_on_page();
 
