@@ -166,6 +166,7 @@ Rectangle {
             y: page.height - 37
             width: page.width - 376
             height: 30
+            covered: refused.active
             onList_requested: by_key => {
                 page.listing = true;
                 (refused.item as RefusedFiles).start(by_key);

@@ -12,6 +12,8 @@ Item {
     // The control that opens the list, shown while there is one.
     readonly property Pressable opener: button
     readonly property bool fits: !whole.truncated
+    // The list lies over the strip: its button is out of reach, and so is its hint, whatever the pointer last told.
+    property bool covered: false
 
     signal list_requested(bool by_key)
 
@@ -72,7 +74,7 @@ Item {
 
         Tooltip {
             y: -36
-            visible: button.hovered
+            visible: button.hovered && !strip.covered
             text: "Показать каждый файл и причину"
         }
     }
