@@ -311,6 +311,9 @@ TEST_F(Files, ARemovalRefusesTheFolderItselfAndTheOneAbove) {
     EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "tree/a/file"));
 }
 
+// Not built under TSan: a mount namespace of the test's own needs a user namespace, which only a process of one thread
+// may enter, and TSan keeps a thread of its own in every process, the forked child included.
+#if !defined(__SANITIZE_THREAD__)
 TEST_F(Files, ARemovalTouchesNothingBelowAMountPointInsideTheTreeAndRemovesTheRest) {
     for (const char* name : {"tree/a/file", "tree/mounted/hidden", "tree/z/file", "outside/1", "outside/2/3"})
         write_file(dir / name, "");
@@ -348,6 +351,7 @@ TEST_F(Files, ARemovalTouchesNothingBelowAMountPointInsideTheTreeAndRemovesTheRe
                 ElementsAre(dir / "outside/1", dir / "outside/2/3", dir / "tree/mounted/hidden"));
     EXPECT_THAT(must(list_folder(dir / "tree")), ElementsAre(dir / "tree/mounted"));
 }
+#endif
 
 TEST(TempDir, OneThatCannotBeRemovedFailsItsTest) {
     fs::path left;
@@ -357,9 +361,8 @@ TEST(TempDir, OneThatCannotBeRemovedFailsItsTest) {
             const TempDir temporary;
             left = temporary.path();
             write_file(temporary / "a/file", "");
-            // Two descriptors: one fewer than a removal takes to go down a level, and as many as the sanitizers take
-            // to check a call through the error's category.
-            none.emplace(next_descriptor() + 2);
+            // One descriptor: the removal opens the folder, and has none left to list it with.
+            none.emplace(next_descriptor() + 1);
             EXPECT_TRUE(failed(remove_tree(temporary.path()), ErrorKind::Io, "Ошибка файлов: "));
         },
         "cannot remove");
