@@ -1,7 +1,7 @@
 #include "game/ipc/channel.h"
 
 #include "platform/child.h"
-#include "scripted_account.h"
+#include "support/game/scripted_account.h"
 #include "support/files.h"
 #include "support/results.h"
 #include "support/wait.h"

@@ -4,7 +4,7 @@
 #include "game/files.h"
 #include "game/process/identity.h"
 #include "handmade_client.h"
-#include "scripted_account.h"
+#include "support/game/scripted_account.h"
 #include "support/game/client.h"
 #include "support/wait.h"
 #include "support/x_server.h"
