@@ -78,13 +78,15 @@ protected:
 TEST_F(Records, EveryFileThatTheLauncherWritesAtomicallyIsOnTheListOrNamedAsStaying) {
     // A damaged file of settings is kept as a backup before the settings are saved anew.
     write_file(settings::file_in(data), "{");
-    write_file(downloads / "own-mod.jar", sandbox::make_zip({{"META-INF/neoforge.mods.toml", "[[mods]]\nmodId = \"own\"\n"}}));
-    write_file(downloads / "Mine.zip", sandbox::make_zip({{"pack.mcmeta", R"({"pack": {"description": "mine", "pack_format": 34}})"},
-                                                                    {"assets/minecraft/lang/ru_ru.json", "{}"}}));
+    write_file(downloads / "own-mod.jar",
+               sandbox::make_zip({{"META-INF/neoforge.mods.toml", "[[mods]]\nmodId = \"own\"\n"}}));
+    write_file(downloads / "Mine.zip",
+               sandbox::make_zip({{"pack.mcmeta", R"({"pack": {"description": "mine", "pack_format": 34}})"},
+                                  {"assets/minecraft/lang/ru_ru.json", "{}"}}));
     ASSERT_TRUE(finish(client, {"install"}));
     world.modpack.publish(sandbox::Modpack::next_release());
-    ASSERT_TRUE(finish(client,
-                       {"boot", "updates", "replace-mod=" + (downloads / "own-mod.jar").string(),
+    ASSERT_TRUE(
+        finish(client, {"boot", "updates", "replace-mod=" + (downloads / "own-mod.jar").string(),
                         "replace-pack=" + (downloads / "Mine.zip").string(),
                         fmt::format("install-addon={}", catalog_mod_with_library), "play", "settings", "skin"}));
 

@@ -36,7 +36,7 @@ game::Result<std::string> operate(const fs::path& root, const Operation& operati
     game::controller::Context context{account, std::string(deployment::manifest_url), game::profile::Store(root)};
     const auto result = game::controller::run_operation(operation, context, {}, progress);
     const auto completion = game::controller::conclude({operation, {}}, result, context, false);
-    const std::string said = completion.message.value_or(completion.standing.status);
+    std::string said = completion.message.value_or(completion.standing.status);
     if (!completion.succeeded)
         return std::unexpected(result ? game::Error::invalid(said) : result.error());
     if (operation.kind == Operation::Kind::Install && completion.standing.state != State::Ready)
