@@ -15,6 +15,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -149,7 +150,8 @@ std::string text_at(std::uint64_t address) {
     while (text.size() < 4096) {
         const iovec local{.iov_base = chunk.data(), .iov_len = chunk.size()};
         // A chunk may run past the end of the mapping that holds the text; its first byte alone never does.
-        iovec remote{.iov_base = reinterpret_cast<void*>(address + text.size()), .iov_len = chunk.size()};
+        iovec remote{.iov_base = std::bit_cast<void*>(static_cast<std::uintptr_t>(address + text.size())),
+                     .iov_len = chunk.size()};
         ssize_t count = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
         if (count <= 0) {
             remote.iov_len = 1;
@@ -311,10 +313,11 @@ TEST_F(Files, ARemovalRefusesTheFolderItselfAndTheOneAbove) {
     EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "tree/a/file"));
 }
 
-// Not built under TSan: a mount namespace of the test's own needs a user namespace, which only a process of one thread
-// may enter, and TSan keeps a thread of its own in every process, the forked child included.
-#if !defined(__SANITIZE_THREAD__)
 TEST_F(Files, ARemovalTouchesNothingBelowAMountPointInsideTheTreeAndRemovesTheRest) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The mount needs a user namespace, which only a process of one thread may enter, and TSan keeps a "
+                    "thread of its own in every process, the forked child included.";
+#endif
     for (const char* name : {"tree/a/file", "tree/mounted/hidden", "tree/z/file", "outside/1", "outside/2/3"})
         write_file(dir / name, "");
     // The mount is made in a namespace of the child's own, where it needs no root outside.
@@ -351,21 +354,25 @@ TEST_F(Files, ARemovalTouchesNothingBelowAMountPointInsideTheTreeAndRemovesTheRe
                 ElementsAre(dir / "outside/1", dir / "outside/2/3", dir / "tree/mounted/hidden"));
     EXPECT_THAT(must(list_folder(dir / "tree")), ElementsAre(dir / "tree/mounted"));
 }
-#endif
 
 TEST(TempDir, OneThatCannotBeRemovedFailsItsTest) {
     fs::path left;
-    EXPECT_NONFATAL_FAILURE(
-        {
-            std::optional<DescriptorLimit> none;
-            const TempDir temporary;
-            left = temporary.path();
-            write_file(temporary / "a/file", "");
-            // One descriptor: the removal opens the folder, and has none left to list it with.
-            none.emplace(next_descriptor() + 1);
-            EXPECT_TRUE(failed(remove_tree(temporary.path()), ErrorKind::Io, "Ошибка файлов: "));
+    // Its file cannot be removed, and the process keeps every descriptor that a sanitizer takes on the error path.
+    with_unlinks_answered(
+        [&] {
+            EXPECT_NONFATAL_FAILURE(
+                {
+                    const TempDir temporary;
+                    left = temporary.path();
+                    write_file(temporary / "a/file", "");
+                    EXPECT_TRUE(
+                        failed(remove_tree(temporary.path()), ErrorKind::Io,
+                               fmt::format("Ошибка файлов: не удалось удалить «{}»", (left / "a/file").string())));
+                },
+                "cannot remove");
+            return true;
         },
-        "cannot remove");
+        [](const fs::path&, std::string_view name) { return name == "file" ? EACCES : 0; });
     EXPECT_TRUE(is_present(left / "a/file"));
     EXPECT_TRUE(succeeded(remove_tree(left)));
 }
