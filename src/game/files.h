@@ -166,6 +166,9 @@ private:
     fs::path relative_;
 };
 
+/// Every record kept in the folder, relative to it.
+std::vector<fs::path> saved_records(RecordFolder records);
+
 /// Removes what `atomic_bytes` of every record kept in `folder` left beside it in a process killed midway: regular
 /// files with a record's temporary names alone, so that no other file goes, nor anything in a folder that is a link or
 /// lies beyond one. The caller excludes every writer of those records. A file that cannot be removed stays.

@@ -36,19 +36,6 @@ struct Level {
     std::vector<std::string> folders;
 };
 
-struct Entry {
-    std::string name;
-    bool is_folder;
-};
-
-base::IoResult<base::Descriptor> open_folder(int above, const char* name) {
-    const int folder =
-        base::uninterrupted([&] { return ::openat(above, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
-    if (folder < 0)
-        return base::last_error();
-    return base::Descriptor(folder);
-}
-
 base::IoResult<Identity> identify(const base::Descriptor& folder) {
     struct stat status {};
     if (::fstat(folder.get(), &status) != 0)
@@ -57,50 +44,16 @@ base::IoResult<Identity> identify(const base::Descriptor& folder) {
     return Identity{.device = status.st_dev, .inode = status.st_ino, .mount = mount};
 }
 
-/// The entries of a folder but "." and "..". They are read to the end before anything is removed: some file systems
-/// skip entries in a listing that changes under it.
-base::IoResult<std::vector<Entry>> list(const base::Descriptor& folder) {
-    // The listing reads through a descriptor of its own, which it closes; the two share their position.
-    const int listing = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
-    if (listing < 0)
-        return base::last_error();
-    DIR* const stream = ::fdopendir(listing);
-    if (!stream) {
-        const auto failure = base::last_error();
-        ::close(listing);
-        return failure;
-    }
-    ::rewinddir(stream);
-    std::vector<Entry> entries;
-    errno = 0;
-    while (const dirent* entry = ::readdir(stream)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            bool is_folder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat status {};
-                is_folder = ::fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            S_ISDIR(status.st_mode);
-            }
-            entries.push_back({entry->d_name, is_folder});
-        }
-        errno = 0;
-    }
-    const int read_error = errno;
-    ::closedir(stream);
-    if (read_error != 0)
-        return std::unexpected(std::error_code(read_error, std::generic_category()));
-    return entries;
-}
-
 std::error_code last_error_code() {
     return {errno, std::generic_category()};
 }
 
 /// Takes a tree apart from its deepest folders up, and goes on past whatever stays.
 ///
-/// Of the folders above the one it is in, it keeps open none, only what identifies them. So a folder that was moved
-/// away meanwhile is noticed on the way back up, before anything of the folder that its ".." now leads to is touched,
-/// and the way back is then found again from the top, each folder known by what identified it on the way down.
+/// Of the folders above the one it is in, it keeps open none, only what identifies them. Before each change it makes
+/// sure that the folder it is in is still where it was: as the system names its place, or else, and whenever that
+/// differs, by finding the way down again from the top, each folder known by what identified it on the way down. A
+/// folder that has gone elsewhere is then left alone, and only what is still in its place is removed.
 class Removal {
 public:
     explicit Removal(fs::path top) : top_(std::move(top)) {}
@@ -137,8 +90,14 @@ private:
             leave(top_, TreeLeft::Reason::Refused, identity.error());
             return false;
         }
-        levels_.push_back({.name = {}, .identity = *identity, .folders = remove_entries(*top, top_)});
+        place_of_top_ = current_path_of(*top);
+        levels_.push_back({.name = {}, .identity = *identity, .folders = {}});
         current_ = std::move(*top);
+        auto folders = remove_entries(top_);
+        // Unless the top was moved away meanwhile.
+        if (levels_.empty())
+            return false;
+        levels_.back().folders = std::move(folders);
         return true;
     }
 
@@ -153,9 +112,7 @@ private:
             } else if (levels_.size() > 1) {
                 ascend();
             } else {
-                current_.close();
-                if (::rmdir(top_.c_str()) != 0 && errno != ENOENT)
-                    leave(top_, TreeLeft::Reason::Refused, last_error_code());
+                remove_top_folder();
                 levels_.clear();
             }
         }
@@ -163,6 +120,8 @@ private:
 
     void descend(std::string name) {
         const fs::path path = path_at(levels_.size() - 1) / name;
+        if (!in_place())
+            return;
         auto below = open_folder(current_.get(), name.c_str());
         if (!below) {
             // A folder that is gone already needs no removal.
@@ -176,9 +135,13 @@ private:
         } else if (identity->mount != levels_.back().identity.mount) {
             leave(path, TreeLeft::Reason::MountPoint);
         } else {
-            levels_.push_back(
-                {.name = std::move(name), .identity = *identity, .folders = remove_entries(*below, path)});
+            levels_.push_back({.name = std::move(name), .identity = *identity, .folders = {}});
             current_ = std::move(*below);
+            const std::size_t depth = levels_.size();
+            auto folders = remove_entries(path);
+            // Unless the folder, or one above it, was moved away meanwhile.
+            if (levels_.size() == depth)
+                levels_.back().folders = std::move(folders);
         }
     }
 
@@ -202,8 +165,51 @@ private:
             if (!find_the_way_back() || moved || levels_.size() != depth)
                 return;
         }
-        if (::unlinkat(current_.get(), level.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        if (!in_place())
+            return;
+        if (!still_holds(current_.get(), level))
+            leave(path, TreeLeft::Reason::Moved);
+        else if (::unlinkat(current_.get(), level.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
             leave(path, TreeLeft::Reason::Refused, last_error_code());
+    }
+
+    /// The top is removed from the folder that holds it now, and only while that folder holds the top itself.
+    void remove_top_folder() {
+        if (!in_place())
+            return;
+        current_.close();
+        const fs::path parent = top_.has_parent_path() ? top_.parent_path() : fs::path(".");
+        auto holder = open_folder(AT_FDCWD, parent.c_str());
+        const Level& top = levels_.front();
+        if (!holder) {
+            leave(top_, TreeLeft::Reason::Refused, holder.error());
+        } else if (const std::string name = top_.filename(); !still_holds(holder->get(), {name, top.identity, {}})) {
+            leave(top_, TreeLeft::Reason::Moved);
+        } else if (::unlinkat(holder->get(), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            leave(top_, TreeLeft::Reason::Refused, last_error_code());
+        }
+    }
+
+    /// Whether `folder` still has the folder of `level` under its name.
+    static bool still_holds(int folder, const Level& level) {
+        struct stat status {};
+        return ::fstatat(folder, level.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+               status.st_dev == level.identity.device && status.st_ino == level.identity.inode;
+    }
+
+    /// Whether the deepest level is still where it was on the way down. When it is not, the first folder on the way
+    /// that was moved away is named, and the removal goes on in the one above it, or ends with the top.
+    bool in_place() {
+        if (place_of_top_) {
+            std::string expected = *place_of_top_;
+            for (std::size_t level = 1; level < levels_.size(); ++level)
+                (expected += '/') += levels_[level].name;
+            if (current_path_of(current_) == expected)
+                return true;
+        }
+        const std::size_t depth = levels_.size();
+        current_.close();
+        return find_the_way_back() && levels_.size() == depth;
     }
 
     /// Opens the deepest level again from the top, folder by folder. The levels below a folder that is no longer
@@ -228,19 +234,23 @@ private:
         return true;
     }
 
-    /// Removes every entry of the folder at `path` but its folders, whose names it returns.
-    std::vector<std::string> remove_entries(const base::Descriptor& folder, const fs::path& path) {
-        auto entries = list(folder);
+    /// Removes every entry of the deepest level, at `path`, but its folders, whose names it returns. It stops as soon
+    /// as the level is no longer in its place.
+    std::vector<std::string> remove_entries(const fs::path& path) {
+        auto entries = list_entries(current_);
         if (!entries) {
             leave(path, TreeLeft::Reason::Refused, entries.error());
             return {};
         }
         std::vector<std::string> folders;
         for (auto& [name, is_folder] : *entries) {
-            if (is_folder)
+            if (is_folder) {
                 folders.push_back(std::move(name));
-            else
-                remove_file(folder.get(), name.c_str(), path / name);
+            } else {
+                if (!in_place())
+                    return {};
+                remove_file(current_.get(), name.c_str(), path / name);
+            }
         }
         return folders;
     }
@@ -264,6 +274,8 @@ private:
     }
 
     fs::path top_;
+    /// Where the system found the top as the removal began.
+    std::optional<std::string> place_of_top_;
     std::vector<Level> levels_;
     base::Descriptor current_;
     std::optional<TreeLeft> left_;
@@ -278,6 +290,47 @@ fs::path without_final_slashes(const fs::path& path) {
 }
 
 } // namespace
+
+base::IoResult<base::Descriptor> open_folder(int above, const char* name) {
+    const int folder =
+        base::uninterrupted([&] { return ::openat(above, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    if (folder < 0)
+        return base::last_error();
+    return base::Descriptor(folder);
+}
+
+base::IoResult<std::vector<FolderEntry>> list_entries(const base::Descriptor& folder) {
+    // The listing reads through a descriptor of its own, which it closes; the two share their position.
+    const int listing = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
+    if (listing < 0)
+        return base::last_error();
+    DIR* const stream = ::fdopendir(listing);
+    if (!stream) {
+        const auto failure = base::last_error();
+        ::close(listing);
+        return failure;
+    }
+    ::rewinddir(stream);
+    std::vector<FolderEntry> entries;
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            bool is_folder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                is_folder = ::fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(status.st_mode);
+            }
+            entries.push_back({entry->d_name, is_folder});
+        }
+        errno = 0;
+    }
+    const int read_error = errno;
+    ::closedir(stream);
+    if (read_error != 0)
+        return std::unexpected(std::error_code(read_error, std::generic_category()));
+    return entries;
+}
 
 std::string TreeLeft::describe() const {
     switch (reason) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -203,6 +204,44 @@ TEST(Stop, AWaitMissesNoNotificationSentTheMomentItLetsTheCallersLockGo) {
         notifier.join();
         ASSERT_TRUE(woken) << "the notification was lost in round " << round << " (" << (one ? "one" : "all")
                            << (with_deadline ? ", with a deadline)" : ")");
+    }
+}
+
+TEST(Stop, AWaiterWokenWhileItsNotifierHoldsTheCallersLockNeverHoldsTheNotifierUp) {
+    // A notifier that holds the caller's lock notifies again and again. A waiter that took that lock back before it let
+    // its own go would wait for the notifier while the notifier waited for it. The two run on threads that are let go,
+    // on what they share, so that a test that finds them stuck fails and ends.
+    struct Probe {
+        std::mutex mutex;
+        ConditionVariable condition;
+        bool waiting = false;
+        bool ready = false;
+        std::promise<void> done;
+    };
+    for (int round = 0; round < 20; ++round) {
+        const auto probe = std::make_shared<Probe>();
+        auto done = probe->done.get_future();
+        std::thread([probe] {
+            std::unique_lock lock(probe->mutex);
+            probe->condition.wait(lock, [&] { return std::exchange(probe->waiting, true) && probe->ready; });
+            probe->done.set_value();
+        }).detach();
+        std::thread([probe, round] {
+            std::unique_lock holding(probe->mutex);
+            // Once the waiter has looked, it is asleep whenever this holds the lock.
+            while (!probe->waiting) {
+                holding.unlock();
+                std::this_thread::yield();
+                holding.lock();
+            }
+            probe->ready = true;
+            for (int notification = 0; notification < 100; ++notification) {
+                round % 2 == 0 ? probe->condition.notify_one() : probe->condition.notify_all();
+                std::this_thread::yield();
+            }
+        }).detach();
+        // Only a waiter and a notifier stuck on each other take this long.
+        ASSERT_EQ(done.wait_for(60s), std::future_status::ready) << "stuck in round " << round;
     }
 }
 

@@ -35,6 +35,7 @@ const Row rows[] = {
     {"PackFileHalfDownloaded", Road::FirstInstall, Stalled{first_pack_file, 16}},
     {"PackQueued", Road::FirstInstall, Appears{"profiles/main", "pending-pack.json"}},
     {"PackModInPlace", Road::FirstInstall, Appears{"profiles/main/game/mods", "windmills-1.0.jar"}},
+    {"OptionsBeingSeeded", Road::FirstInstall, Appears{"profiles/main/game", ".options.txt-"}},
 
     {"NextPackFileHalfDownloaded", Road::PackUpgrade, Stalled{next_pack_file, 16}},
     {"UpgradeQueued", Road::PackUpgrade, Appears{"profiles/main", "pending-pack.json"}},
@@ -133,6 +134,11 @@ TEST_P(Killed, TheNextRunEndsWithAVerifiedClientAndEveryFileOfThePlayers) {
         for (const char* folder : {"profiles/main/game", "profiles/main/appearance-backups"})
             EXPECT_THAT(temporaries_below(client.root / folder), IsEmpty()) << folder;
         EXPECT_THAT(temporaries_in(client.root / "profiles/main"), IsEmpty());
+    }
+
+    // The temporary file that the road was writing when it was killed is gone.
+    if (const auto* appears = std::get_if<Appears>(&row.point); appears && appears->prefix[0] == '.') {
+        EXPECT_THAT(support::names_starting(client.root / appears->folder, appears->prefix), IsEmpty());
     }
 
     // Whatever the road changed of the player's is backed up as it was.

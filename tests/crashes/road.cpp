@@ -5,14 +5,18 @@
 #include "base/deployment.h"
 #include "base/stop.h"
 #include "controller/completion.h"
+#include "game/process/identity.h"
+#include "game/process/watch.h"
 #include "game/profile/store.h"
 #include "platform/data_dir.h"
 #include "profile/cache.h"
 #include "settings/load.h"
 #include "settings/saver.h"
+#include "support/game/scripted_account.h"
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <future>
 
 namespace crashes {
@@ -27,18 +31,34 @@ class SignedOut : public game::auth::Account {
     }
 };
 
-game::Result<std::string> operate(const fs::path& root, Operation::Kind kind) {
-    SignedOut account;
+game::Result<std::string> operate(const fs::path& root, const Operation& operation, game::auth::Account& account,
+                                  const game::download::ProgressCallback& progress) {
     game::controller::Context context{account, std::string(deployment::manifest_url), game::profile::Store(root)};
-    const Operation operation{kind};
-    const auto result = game::controller::run_operation(operation, context, {}, [](const auto&) {});
+    const auto result = game::controller::run_operation(operation, context, {}, progress);
     const auto completion = game::controller::conclude({operation, {}}, result, context, false);
-    const std::string said = completion.message.value_or(completion.standing.status);
+    std::string said = completion.message.value_or(completion.standing.status);
     if (!completion.succeeded)
         return std::unexpected(result ? game::Error::invalid(said) : result.error());
-    if (kind == Operation::Kind::Install && completion.standing.state != State::Ready)
+    if (operation.kind == Operation::Kind::Install && completion.standing.state != State::Ready)
         return game::invalid("not ready to play: {}", completion.standing.status);
     return said;
+}
+
+game::Result<std::string> operate(const fs::path& root, Operation::Kind kind) {
+    SignedOut account;
+    return operate(root, {kind}, account, [](const auto&) {});
+}
+
+/// The account service admits the player, and the player closes the game as soon as its window is up.
+game::Result<std::string> play(const fs::path& root) {
+    game::ScriptedAccount account;
+    return operate(root, {.kind = Operation::Kind::Play, .ram_gb = 2}, account,
+                   [&](const game::download::Progress& report) {
+                       if (report.title != game::process::started_title)
+                           return;
+                       if (const auto game = game::process::attached(root); game && *game)
+                           ::kill((*game)->pid, SIGTERM);
+                   });
 }
 
 game::Result<std::string> done(const appearance::Outcome& outcome) {
@@ -101,6 +121,8 @@ game::Result<std::string> take_step(const fs::path& root, std::string_view step)
         return operate(root, Kind::Install);
     if (step == "updates")
         return operate(root, Kind::Updates);
+    if (step == "play")
+        return play(root);
     if (step == "settings")
         return change_settings();
     if (step == "skin")

@@ -13,10 +13,11 @@ namespace fs = std::filesystem;
 
 /// Runs one request on the client folder `root`, in the environment of this process, and returns what the window
 /// would say. A request is "boot" (the launcher starts), "install", "updates" (the player looks for a new pack),
-/// "replace-pack=PATH" or "replace-mod=PATH" (the player drops a file on the add-ons page and agrees to replace the
-/// one of that name), "install-addon=ID" or "remove-mod=ID" (the player installs or removes an add-on of the
-/// catalog), "settings" (the player changes the memory for the game) or "skin" (a new skin is confirmed and
-/// kept in the data folder). It fails unless the request was carried out to its end.
+/// "play" (the player starts the game, and closes it once its window is up), "replace-pack=PATH" or
+/// "replace-mod=PATH" (the player drops a file on the add-ons page and agrees to replace the one of that name),
+/// "install-addon=ID" or "remove-mod=ID" (the player installs or removes an add-on of the catalog), "settings" (the
+/// player changes the memory for the game) or "skin" (a new skin is confirmed and kept in the data folder). It fails
+/// unless the request was carried out to its end.
 game::Result<std::string> take_step(const fs::path& root, std::string_view step);
 
 } // namespace crashes

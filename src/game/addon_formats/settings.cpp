@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "game/addon_formats/files.h"
 #include "game/addon_formats/properties.h"
+#include "game/profile/store.h"
 
 #include <fmt/format.h>
 
@@ -18,6 +19,12 @@ using game::Result;
 namespace {
 
 constexpr std::uint64_t max_file_size = 4 * files::mebibyte;
+
+// The game's options and the shader mod's settings, which the add-on manager and the client defaults both write.
+const files::SavedRecord options_record(files::RecordFolder::Client,
+                                        fs::path(game::profile::profile_folder) / "game/options.txt");
+const files::SavedRecord shader_settings_record(files::RecordFolder::Client, fs::path(game::profile::profile_folder) /
+                                                                                 "game/config/iris.properties");
 
 constexpr std::string_view enable_shaders_key = "enableShaders";
 constexpr std::string_view shader_pack_key = "shaderPack";

@@ -6,6 +6,7 @@
 #include "game/client_defaults/nbt.h"
 #include "game/client_defaults/settings_file.h"
 #include "game/files.h"
+#include "game/profile/store.h"
 
 #include <algorithm>
 
@@ -14,6 +15,9 @@ namespace game::client_defaults {
 namespace {
 
 using Entry = nbt::Compound;
+
+const files::SavedRecord server_list_record(files::RecordFolder::Client,
+                                            fs::path(profile::profile_folder) / "game/servers.dat");
 
 constexpr std::string_view official_name = "Tavrelholm";
 constexpr std::string_view local_test_name = "Tavrel Local Test";

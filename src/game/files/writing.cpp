@@ -148,19 +148,44 @@ SavedRecord::SavedRecord(RecordFolder folder, fs::path relative) : relative_(std
     known.records.push_back({folder, relative_});
 }
 
+std::vector<fs::path> saved_records(RecordFolder records) {
+    KnownRecords& known = known_records();
+    const std::scoped_lock lock(known.mutex);
+    std::vector<fs::path> relatives;
+    for (const auto& [folder, relative] : known.records)
+        if (folder == records)
+            relatives.push_back(relative);
+    return relatives;
+}
+
 void remove_unfinished_saves(RecordFolder records, const fs::path& folder) {
+    // Each folder is opened below the one above it and never through a link, and its files are removed through it:
+    // a folder swapped for a link meanwhile leads nowhere else.
+    const auto top = platform::open_folder(AT_FDCWD, folder.c_str());
+    if (!top)
+        return;
     for (const auto& [relative, names] : record_names_by_folder(records)) {
-        const auto holder = relative.empty() ? Result<fs::path>(folder) : safe_join(folder, relative.string());
-        const auto status = holder ? checked_metadata(*holder) : std::unexpected(holder.error());
-        if (!status || !*status || !(*status)->is_folder())
+        base::Descriptor holder;
+        bool reached = true;
+        for (const fs::path& name : relative) {
+            auto below = platform::open_folder(holder ? holder.get() : top->get(), name.c_str());
+            if (!below) {
+                reached = false;
+                break;
+            }
+            holder = std::move(*below);
+        }
+        if (!reached)
             continue;
-        for (const fs::path& entry : list_folder(*holder).value_or(std::vector<fs::path>())) {
-            const std::string file_name = entry.filename();
-            if (std::ranges::none_of(names, [&](const auto& name) { return is_temporary_name(file_name, name); }))
+        const base::Descriptor& records_folder = relative.empty() ? *top : holder;
+        for (const auto& entry :
+             platform::list_entries(records_folder).value_or(std::vector<platform::FolderEntry>())) {
+            if (std::ranges::none_of(names, [&](const auto& name) { return is_temporary_name(entry.name, name); }))
                 continue;
-            const auto file = link_metadata(entry);
-            if (file && *file && (*file)->is_file())
-                std::ignore = remove_file(entry);
+            struct stat status {};
+            if (::fstatat(records_folder.get(), entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(status.st_mode))
+                ::unlinkat(records_folder.get(), entry.name.c_str(), 0);
         }
     }
 }

@@ -13,6 +13,11 @@ namespace {
 constexpr std::string_view mod_name = "tavrel-auth-neoforge-1.21.1-1.0.0.jar";
 constexpr std::string_view bootstrap_path = "runtime/tavrel-auth/bootstrap-1.1.1.jar";
 
+// Both are written under the install lock, as the game starts, so their names are known to whoever takes it next.
+const files::SavedRecord mod_record(files::RecordFolder::Client,
+                                    fs::path(profile::profile_folder) / "game/mods" / mod_name);
+const files::SavedRecord bootstrap_record(files::RecordFolder::Client, bootstrap_path);
+
 Result<void> refuse_other_copies(const fs::path& mods) {
     const auto entries = TRY(files::list_folder(mods));
     for (const fs::path& entry : entries) {
@@ -46,14 +51,14 @@ Result<fs::path> install_auth_mod(const profile::Store& store) {
     TRY(files::create_folders(mods));
     TRY(refuse_other_copies(mods));
 
-    const fs::path mod = mods / mod_name;
+    const fs::path mod = mod_record.in(store.root());
     const bool mod_intact = TRY(provide(mod, base::embedded("jars/auth-mod.jar")));
     if (!mod_intact)
         return fail(ErrorKind::GameConfiguration,
                     "Tavrel Auth Mod отличается от версии лаунчера: {}. Файл сохранён без изменений.",
                     files::java_path(mod));
 
-    fs::path bootstrap = store.root() / bootstrap_path;
+    fs::path bootstrap = bootstrap_record.in(store.root());
     const bool bootstrap_intact = TRY(provide(bootstrap, base::embedded("jars/bootstrap.jar")));
     if (!bootstrap_intact)
         return fail(ErrorKind::GameConfiguration, "Защищённый загрузчик изменён: {}. Файл сохранён без изменений.",

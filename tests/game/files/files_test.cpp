@@ -15,8 +15,11 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <bit>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <future>
 #include <thread>
 
@@ -29,6 +32,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 
 namespace game::files {
@@ -138,6 +142,33 @@ TEST_F(Files, ARemovalTakesLinksAwayButNotWhatTheyLeadTo) {
     EXPECT_THAT(must(list_folder(dir.path())), ElementsAre(dir / "kept"));
 }
 
+/// The text at `address` in the memory of this process, read as the system reads it for a call of another thread: the
+/// thread waits in its call, and what it passed is not this thread's to load.
+std::string text_at(std::uint64_t address) {
+    std::string text;
+    std::array<char, 256> chunk{};
+    while (text.size() < 4096) {
+        const iovec local{.iov_base = chunk.data(), .iov_len = chunk.size()};
+        // A chunk may run past the end of the mapping that holds the text; its first byte alone never does.
+        iovec remote{.iov_base = std::bit_cast<void*>(static_cast<std::uintptr_t>(address + text.size())),
+                     .iov_len = chunk.size()};
+        ssize_t count = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+        if (count <= 0) {
+            remote.iov_len = 1;
+            const iovec one{.iov_base = chunk.data(), .iov_len = 1};
+            count = ::process_vm_readv(::getpid(), &one, 1, &remote, 1, 0);
+        }
+        if (count <= 0)
+            break;
+        const std::string_view read(chunk.data(), static_cast<std::size_t>(count));
+        const std::size_t end = read.find('\0');
+        text += read.substr(0, end);
+        if (end != std::string_view::npos)
+            break;
+    }
+    return text;
+}
+
 /// Runs `work` on a thread of its own, each of whose unlinkat calls waits until `answer`, on this thread, has been
 /// given the folder and the name. `answer` may change the tree meanwhile, and returns the errno with which the call
 /// then fails, or 0 to let it go on.
@@ -173,8 +204,7 @@ auto with_unlinks_answered(Work work, const std::function<int(const fs::path&, s
         const auto folder = static_cast<int>(call.data.args[0]);
         const fs::path where =
             folder == AT_FDCWD ? fs::current_path() : fs::read_symlink(fmt::format("/proc/self/fd/{}", folder));
-        // The thread waits in the call, so its name stays put.
-        const int error = answer(where, reinterpret_cast<const char*>(call.data.args[1]));
+        const int error = answer(where, text_at(call.data.args[1]));
         seccomp_notif_resp response{.id = call.id,
                                     .val = 0,
                                     .error = -error,
@@ -189,7 +219,9 @@ auto with_unlinks_answered(Work work, const std::function<int(const fs::path&, s
 }
 
 TEST_F(Files, ARemovalGoesOnPastWhatItCannotRemoveAndNamesTheFirstPathThatStayed) {
-    for (const char* name : {"tree/a/stuck", "tree/a/x", "tree/b/y", "tree/b/c/z", "tree/d", "tree/e/f/g/h"})
+    // What follows a failure in its folder goes too, its folders included.
+    for (const char* name :
+         {"tree/a/stuck", "tree/a/x", "tree/a/sub/three", "tree/b/y", "tree/b/c/z", "tree/d", "tree/e/f/g/h"})
         write_file(dir / name, "");
     const auto removed = with_unlinks_answered(
         [&] {
@@ -234,7 +266,58 @@ TEST_F(Files, ARemovalThatFindsAFolderMovedAwayLeavesItWhereverItWentAndRemovesT
     EXPECT_FALSE(is_present(dir / "tree"));
 }
 
+TEST_F(Files, AFolderMovedAwayDuringARemovalIsTouchedNoFurtherTheTopIncluded) {
+    const struct {
+        const char* moved;
+        /// The folder whose first removal of a file moves `moved` away.
+        const char* in;
+    } cases[]{{"tree", "tree"}, {"tree/a", "tree/a"}, {"tree/a", "tree/a/b"}, {"tree/a/b", "tree/a/b"}};
+    for (const auto& [moved, in] : cases) {
+        SCOPED_TRACE(fmt::format("{} moved while in {}", moved, in));
+        fs::remove_all(dir / "away");
+        for (const char* name : {"tree/1", "tree/a/2", "tree/a/3", "tree/a/b/4", "tree/a/b/5", "tree/z/6"})
+            write_file(dir / name, "");
+        fs::create_directory(dir / "away");
+        const auto below = [&](const fs::path& folder) {
+            std::vector<fs::path> files;
+            for (const auto& file : must(walk_files(folder, cancel)))
+                files.push_back(file.lexically_relative(folder));
+            return files;
+        };
+        std::optional<std::vector<fs::path>> when_moved;
+        const auto removed = with_unlinks_answered([&] { return remove_tree(dir / "tree"); },
+                                                   [&](const fs::path& folder, std::string_view) {
+                                                       if (!when_moved && folder == dir / in) {
+                                                           when_moved = below(dir / moved);
+                                                           fs::rename(dir / moved, dir / "away/moved");
+                                                       }
+                                                       return 0;
+                                                   });
+        ASSERT_TRUE(when_moved);
+        EXPECT_EQ(message_of(removed), fmt::format("Ошибка файлов: папка «{}» перемещена во время удаления и "
+                                                   "осталась там, куда её перенесли.",
+                                                   (dir / moved).string()));
+        // Of what was moved, only the file whose removal was under way as it went is gone.
+        const auto left = below(dir / "away/moved");
+        EXPECT_EQ(left.size() + 1, when_moved->size()) << testing::PrintToString(left);
+        for (const auto& file : left)
+            EXPECT_THAT(*when_moved, testing::Contains(file));
+        EXPECT_FALSE(is_present(dir / "tree")) << testing::PrintToString(below(dir / "tree"));
+    }
+}
+
+TEST_F(Files, ARemovalRefusesTheFolderItselfAndTheOneAbove) {
+    write_file(dir / "tree/a/file", "");
+    for (const char* path : {"tree/.", "tree/a/..", "tree/./", "tree/a/../"})
+        EXPECT_TRUE(failed(remove_tree(dir / path), ErrorKind::Io, "Ошибка файлов: не удалось удалить")) << path;
+    EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "tree/a/file"));
+}
+
 TEST_F(Files, ARemovalTouchesNothingBelowAMountPointInsideTheTreeAndRemovesTheRest) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The mount needs a user namespace, which only a process of one thread may enter, and TSan keeps a "
+                    "thread of its own in every process, the forked child included.";
+#endif
     for (const char* name : {"tree/a/file", "tree/mounted/hidden", "tree/z/file", "outside/1", "outside/2/3"})
         write_file(dir / name, "");
     // The mount is made in a namespace of the child's own, where it needs no root outside.
@@ -274,20 +357,49 @@ TEST_F(Files, ARemovalTouchesNothingBelowAMountPointInsideTheTreeAndRemovesTheRe
 
 TEST(TempDir, OneThatCannotBeRemovedFailsItsTest) {
     fs::path left;
-    EXPECT_NONFATAL_FAILURE(
-        {
-            std::optional<DescriptorLimit> none;
-            const TempDir temporary;
-            left = temporary.path();
-            write_file(temporary / "a/file", "");
-            // Two descriptors: one fewer than a removal takes to go down a level, and as many as the sanitizers take
-            // to check a call through the error's category.
-            none.emplace(next_descriptor() + 2);
-            EXPECT_TRUE(failed(remove_tree(temporary.path()), ErrorKind::Io, "Ошибка файлов: "));
+    // Its file cannot be removed, and the process keeps every descriptor that a sanitizer takes on the error path.
+    with_unlinks_answered(
+        [&] {
+            EXPECT_NONFATAL_FAILURE(
+                {
+                    const TempDir temporary;
+                    left = temporary.path();
+                    write_file(temporary / "a/file", "");
+                    EXPECT_TRUE(
+                        failed(remove_tree(temporary.path()), ErrorKind::Io,
+                               fmt::format("Ошибка файлов: не удалось удалить «{}»", (left / "a/file").string())));
+                },
+                "cannot remove");
+            return true;
         },
-        "cannot remove");
+        [](const fs::path&, std::string_view name) { return name == "file" ? EACCES : 0; });
     EXPECT_TRUE(is_present(left / "a/file"));
     EXPECT_TRUE(succeeded(remove_tree(left)));
+}
+
+TEST_F(Files, ARecordSetAsideWithinTheSameSecondAsAnotherKeepsTheOther) {
+    const fs::path record = dir / "record.json";
+    write_file(record, "second");
+    // Whichever second the record is set aside in, one was set aside in it before.
+    std::vector<fs::path> earlier;
+    const auto now = std::chrono::system_clock::now();
+    for (int second = 0; second < 60; ++second) {
+        const std::time_t then = std::chrono::system_clock::to_time_t(now + std::chrono::seconds(second));
+        std::tm utc{};
+        ::gmtime_r(&then, &utc);
+        std::array<char, 16> stamp{};
+        std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &utc);
+        earlier.push_back(dir / fmt::format("record.json.unreadable-{}", stamp.data()));
+        write_file(earlier.back(), "first");
+    }
+
+    const fs::path aside = must(set_aside_unreadable(record));
+    EXPECT_THAT(aside.filename().string(),
+                testing::MatchesRegex("record\\.json\\.unreadable-[0-9]{8}-[0-9]{6}-[0-9a-f]{16}"));
+    EXPECT_EQ(read_file(aside), "second");
+    EXPECT_FALSE(is_present(record));
+    for (const auto& file : earlier)
+        EXPECT_EQ(read_file(file), "first") << file;
 }
 
 TEST_F(Files, SpaceIsMeasuredAtTheNearestExistingFolder) {

@@ -9,8 +9,10 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <csignal>
 #include <future>
+#include <thread>
 
 namespace game::install {
 namespace {
@@ -238,6 +240,77 @@ TEST_F(InstallTest, TheLockClearsWhatKilledSavesOfTheProfileLeftAndNothingElse) 
     EXPECT_TRUE(fs::is_directory(profile / (".pack.json-fedcba9876543210.tmp")));
     EXPECT_TRUE(fs::is_symlink(profile / (".pending-pack.json-" + nonce + ".tmp")));
     EXPECT_EQ(read_file(manager.profile_path()), saved);
+}
+
+TEST_F(InstallTest, EachRecordOnTheListHasWhatAKilledSaveLeftClearedAndNothingElse) {
+    const std::string nonce = "0123456789abcdef";
+    const auto records = files::saved_records(files::RecordFolder::Client);
+    ASSERT_FALSE(records.empty());
+    std::vector<fs::path> unfinished;
+    std::vector<fs::path> kept;
+    for (const fs::path& record : records) {
+        const fs::path folder = (manager.root() / record).parent_path();
+        const std::string name = record.filename();
+        unfinished.push_back(folder / fmt::format(".{}-{}.tmp", name, nonce));
+        kept.push_back(folder / fmt::format(".{}-{}.tmp", name, "0123456789ABCDEF"));
+        kept.push_back(folder / fmt::format("{}-{}.tmp", name, nonce));
+    }
+    for (const auto& file : unfinished)
+        write_file(file, "{");
+    for (const auto& file : kept)
+        write_file(file, "mine");
+
+    must(manager.lock());
+    for (const auto& file : unfinished)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : kept)
+        EXPECT_EQ(read_file(file), "mine") << file;
+}
+
+TEST_F(InstallTest, TheLockClearsNothingThroughAFolderSwappedForALink) {
+    // One thread swaps the profile's folder for a link to a folder outside, and back, while the lock is taken again and
+    // again; whichever the lock finds, it removes nothing outside.
+    const std::string nonce = "0123456789abcdef";
+    const fs::path dir = manager.root().parent_path();
+    const fs::path swapped = manager.profile_dir();
+    const fs::path outside = dir / "outside";
+    std::vector<fs::path> players;
+    for (const fs::path& record : files::saved_records(files::RecordFolder::Client))
+        if ((manager.root() / record).parent_path() == swapped)
+            for (int file = 0; file < 50; ++file)
+                players.push_back(outside /
+                                  fmt::format(".{}-{}{:06}.tmp", record.filename().string(), nonce.substr(6), file));
+    ASSERT_FALSE(players.empty());
+    for (const auto& file : players)
+        write_file(file, "mine");
+    fs::create_directories(swapped);
+    fs::create_directory_symlink(outside, dir / "link");
+
+    std::atomic<bool> swapping = true;
+    std::atomic<int> swaps = 0;
+    std::thread swapper([&] {
+        const fs::path real = dir / "real-profile";
+        const fs::path link = dir / "link";
+        // A lock taken while the folder is away makes it anew, which only ends this round early.
+        while (swapping) {
+            if (::rename(swapped.c_str(), real.c_str()) == 0 && ::rename(link.c_str(), swapped.c_str()) == 0) {
+                ++swaps;
+                std::this_thread::yield();
+                ::rename(swapped.c_str(), link.c_str());
+            }
+            if (!fs::exists(swapped))
+                ::rename(real.c_str(), swapped.c_str());
+            else
+                fs::remove_all(real);
+        }
+    });
+    for (int round = 0; round < 3000; ++round)
+        std::ignore = manager.lock();
+    swapping = false;
+    swapper.join();
+    EXPECT_GT(swaps, 0);
+    const auto gone = std::ranges::count_if(players, [](const fs::path& file) { return !fs::exists(file); });
+    EXPECT_EQ(gone, 0) << "of " << players.size() << " files outside, in " << swaps << " swaps";
 }
 
 TEST_F(InstallTest, CleaningRemovesOnlyUnfinishedDownloads) {

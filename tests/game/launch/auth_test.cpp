@@ -1,7 +1,7 @@
 #include "game/launch/session.h"
 
 #include "game/time_limit.h"
-#include "scripted_account.h"
+#include "support/game/scripted_account.h"
 #include "support/results.h"
 
 namespace game {

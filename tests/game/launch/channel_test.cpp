@@ -1,8 +1,8 @@
 #include "game/ipc/channel.h"
 
 #include "platform/child.h"
-#include "scripted_account.h"
 #include "support/files.h"
+#include "support/game/scripted_account.h"
 #include "support/results.h"
 #include "support/wait.h"
 

@@ -4,8 +4,8 @@
 #include "game/files.h"
 #include "game/process/identity.h"
 #include "handmade_client.h"
-#include "scripted_account.h"
 #include "support/game/client.h"
+#include "support/game/scripted_account.h"
 #include "support/wait.h"
 #include "support/x_server.h"
 

@@ -65,7 +65,7 @@ private:
 };
 
 /// A copy of an object with one member set.
-inline json::Value with(json::Value object, std::string key, json::Value value) {
+inline json::Value with(const json::Value& object, std::string key, json::Value value) {
     json::Value sorted = *json::parse(json::compact(object));
     sorted.as_object()->set(std::move(key), std::move(value));
     return sorted;
