@@ -481,22 +481,21 @@ private:
         std::size_t at = at_;
         std::uint64_t pending = pending_;
         const std::uint64_t begun = spelling_.begun();
-        for (std::size_t digits = 0; (digits = plain_wild_digits(at, pending)) != 0;) {
+        for (std::size_t last = 0; (last = plain_wild_end(at, pending)) != 0;) {
             std::uint64_t any = spelling_.after_any(states);
             if (spelling_.spells(any)) [[unlikely]]
                 return true;
-            std::size_t last = at + 2 + digits;
             // Escapes of one kind in a row, with no reading ahead of them, only move the readings on.
             if (pending == 0) {
                 const unsigned char kind = text_[at + 1];
-                while (text_.size() - last > 2 + most_digits && text_[last] == '\\' && text_[last + 1] == kind &&
-                       digits_are_wild(last + 2, digits)) {
+                const std::size_t digits = spelling_.wild_digits(kind);
+                for (std::size_t end = 0; last + 1 < text_.size() && text_[last] == '\\' && text_[last + 1] == kind &&
+                                          (end = wild_digits_end(last + 2, digits)) != 0;) {
                     any = spelling_.after_any(begun | any);
                     if (spelling_.spells(any)) [[unlikely]]
                         return true;
-                    last += 2 + digits;
+                    at = std::exchange(last, end);
                 }
-                at = last - 2 - digits;
             }
             std::uint64_t arriving = any;
             if (text_[last] != '\\') {
@@ -564,22 +563,27 @@ private:
         return spelt;
     }
 
-    /// The number of digits of the escape at `at`, with readings `pending` ahead of it, where they are the commonest
-    /// digits that only the game's reader takes: characters of ASCII below "A" but "-", not all decimal, which no other
-    /// step reaches. The escape then stands for any character, and only the step that takes all its digits may go on:
-    /// no position before their end needs a visit. Otherwise 0.
-    std::size_t plain_wild_digits(std::size_t at, std::uint64_t pending) const {
+    /// Where the escape at `at`, with readings `pending` ahead of it, ends, where its digits are the commonest that only
+    /// the game's reader takes: characters below "A" but "-", not all decimal digits of ASCII, or beyond ASCII, as
+    /// Unicode's other decimal digits and the fullwidth letters are; no step reaches any of them. The escape then stands
+    /// for any character, and only the step that takes all its digits may go on: no position before their end needs a
+    /// visit. Otherwise 0.
+    std::size_t plain_wild_end(std::size_t at, std::uint64_t pending) const {
         if (text_.size() - at <= 2 + most_digits)
             return 0;
         const std::size_t digits = spelling_.wild_digits(text_[at + 1]);
-        const std::uint64_t escape_and_digits = (std::uint64_t{2} << digits) - 1;
-        if (digits == 0 || (pending != 0 && (pending >> 1 & escape_and_digits) != 0))
+        const std::size_t end = digits == 0 ? 0 : wild_digits_end(at + 2, digits);
+        if (end == 0)
             return 0;
-        return digits_are_wild(at + 2, digits) ? digits : 0;
+        const std::uint64_t inside = (std::uint64_t{1} << (end - at - 1)) - 1;
+        return pending != 0 && (pending >> 1 & inside) != 0 ? 0 : end;
     }
 
-    /// Whether the `digits` bytes from `from` on, with at least eight bytes of text there, are such digits.
-    bool digits_are_wild(std::size_t from, std::size_t digits) const {
+    /// Where the `digits` characters from `from` on end, with a byte of the text after them, where they are such
+    /// digits; otherwise 0.
+    std::size_t wild_digits_end(std::size_t from, std::size_t digits) const {
+        if (text_.size() - from <= most_digits)
+            return 0;
         std::uint64_t eight = 0;
         std::memcpy(&eight, text_.data() + from, sizeof eight);
         // The bytes past the digits, the word's high ones on the little-endian machines that run the launcher, are
@@ -587,11 +591,21 @@ private:
         static_assert(std::endian::native == std::endian::little);
         const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
         eight &= taken;
-        if (!below_letters(eight))
-            return false;
-        // Decimal digits alone make a number that every reader reads alike.
-        const bool first_decimal = text_[from] >= '0' && text_[from] <= '9';
-        return !first_decimal || !decimal(eight | (~taken & each_byte * '0'));
+        if ((eight & high_bits) == 0) {
+            if (!below_letters(eight))
+                return 0;
+            // Decimal digits alone make a number that every reader reads alike.
+            const bool first_decimal = text_[from] >= '0' && text_[from] <= '9';
+            return !first_decimal || !decimal(eight | (~taken & each_byte * '0')) ? from + digits : 0;
+        }
+        std::size_t end = from;
+        for (std::size_t digit = 0; digit < digits && end < text_.size(); ++digit) {
+            const unsigned char byte = text_[end];
+            if (byte < 0x80 && (byte >= 'A' || byte == '-'))
+                return 0;
+            end += sequence_length(static_cast<char>(byte));
+        }
+        return end < text_.size() ? end : 0;
     }
 
     /// Where the character from `at` on ends, or the document's end.
@@ -655,7 +669,89 @@ private:
     std::uint64_t over_space_ = 0;
 };
 
+/// What a character, or an escape with all it takes, may be read as: one character, any character, or nothing at all.
+struct Decoding {
+    enum class Kind : std::uint8_t { Character, AnyCharacter, Nothing };
+    Kind kind;
+    /// Of a character: the byte of ASCII, or 0 for one beyond ASCII or a control character.
+    char character = 0;
+    /// Where the text goes on.
+    std::size_t end = 0;
+};
+
+/// Every way in which the text from `at` on may be read, as `escapes_may_spell` counts them.
+std::vector<Decoding> decodings_at(std::string_view text, std::size_t at) {
+    using enum Decoding::Kind;
+    const auto character_end = [&](std::size_t from) {
+        return from < text.size() ? std::min(from + sequence_length(text[from]), text.size()) : text.size();
+    };
+    if (text[at] != '\\')
+        return {{Character, is_ascii(text[at]) ? text[at] : '\0', at + 1}};
+    if (at + 1 == text.size())
+        return {};
+    const char escape = text[at + 1];
+    if (is_white_space(escape)) {
+        std::size_t end = at + 1;
+        while (end < text.size() && is_white_space(text[end]))
+            ++end;
+        return {{Nothing, '\0', end}};
+    }
+    if (std::string_view("btnfr\"\\").contains(escape))
+        return {{Character, '\0', at + 2}};
+    const std::size_t digits = escape == 'x' ? 2 : escape == 'u' ? 4 : escape == 'U' ? 8 : 0;
+    if (digits == 0)
+        return {{AnyCharacter, '\0', character_end(at + 1)}};
+    const std::string_view written = text.substr(at + 2, digits);
+    if (written.size() == digits && std::ranges::all_of(written, [](char c) { return hex_digit_value(c) >= 0; })) {
+        std::uint32_t code = 0;
+        for (const char digit : written)
+            code = code << 4 | static_cast<std::uint32_t>(hex_digit_value(digit));
+        return {{Character, code < 0x80 ? static_cast<char>(code) : '\0', at + 2 + digits}};
+    }
+    // Any character, after each number of characters that a reader may take for its digits.
+    std::vector<Decoding> decodings;
+    for (std::size_t end = at + 2; decodings.size() < digits;)
+        decodings.push_back({AnyCharacter, '\0', end = character_end(end)});
+    return decodings;
+}
+
 } // namespace
+
+bool escapes_may_spell_plainly(std::string_view document, std::span<const std::string_view> words) {
+    // A reading is a word and the number of its letters spelt so far; by position, those that have come there.
+    std::vector<std::pair<std::size_t, std::size_t>> readings;
+    for (std::size_t word = 0; word < words.size(); ++word)
+        for (std::size_t spelt = 0; spelt < words[word].size(); ++spelt)
+            readings.emplace_back(word, spelt);
+    std::vector<std::vector<bool>> arrived(document.size() + 1, std::vector<bool>(readings.size()));
+    for (std::size_t at = 0; at < document.size(); ++at) {
+        std::vector<bool> here = arrived[at];
+        // Every word may begin anywhere.
+        for (std::size_t reading = 0; reading < readings.size(); ++reading)
+            if (readings[reading].second == 0)
+                here[reading] = true;
+        for (const Decoding& decoding : decodings_at(document, at)) {
+            for (std::size_t reading = 0; reading < readings.size(); ++reading) {
+                if (!here[reading])
+                    continue;
+                if (decoding.kind == Decoding::Kind::Nothing) {
+                    arrived[decoding.end][reading] = true;
+                    continue;
+                }
+                const auto [word, spelt] = readings[reading];
+                const char letter = words[word][spelt];
+                if (decoding.kind == Decoding::Kind::Character &&
+                    (decoding.character == '\0' || ascii_lower(decoding.character) != ascii_lower(letter)))
+                    continue;
+                if (spelt + 1 == words[word].size())
+                    return true;
+                // The reading of this word with one more letter comes next in the list.
+                arrived[decoding.end][reading + 1] = true;
+            }
+        }
+    }
+    return false;
+}
 
 bool escapes_may_spell(std::string_view document, std::span<const std::string_view> words) {
     return Readings(document, words).spell();
