@@ -153,8 +153,8 @@ std::optional<std::string> entry_name_of(std::string_view path) {
 }
 
 /// Whether a JAR's manifest, handed over piece by piece, makes it a multi-release JAR to one of Java's readers: an
-/// attribute "Multi-Release" of the value "true", in any letter case, as the zip file system reads the main section with
-/// its lines unfolded and as the class loader's reader looks for it in the whole text.
+/// attribute "Multi-Release" of the value "true", in any letter case, as the zip file system reads the main section
+/// with its lines unfolded and as the class loader's reader looks for it in the whole text.
 class MultiReleaseManifest {
 public:
     void take(std::string_view block) {
@@ -371,7 +371,8 @@ private:
     /// The name under which Java's readers serve an entry: in a multi-release JAR, that of a versioned entry is its
     /// path below the version's folder, whichever version it is.
     std::string_view served_name(std::string_view name) const {
-        if (!multi_release_ || !text::ascii_lower(name.substr(0, versioned_entries.size())).starts_with(versioned_entries))
+        if (!multi_release_ ||
+            !text::ascii_lower(name.substr(0, versioned_entries.size())).starts_with(versioned_entries))
             return name;
         const std::size_t slash = name.find('/', versioned_entries.size());
         return slash == std::string_view::npos || slash == versioned_entries.size() ? name : name.substr(slash + 1);

@@ -563,11 +563,11 @@ private:
         return spelt;
     }
 
-    /// Where the escape at `at`, with readings `pending` ahead of it, ends, where its digits are the commonest that only
-    /// the game's reader takes: characters below "A" but "-", not all decimal digits of ASCII, or beyond ASCII, as
-    /// Unicode's other decimal digits and the fullwidth letters are; no step reaches any of them. The escape then stands
-    /// for any character, and only the step that takes all its digits may go on: no position before their end needs a
-    /// visit. Otherwise 0.
+    /// Where the escape at `at`, with readings `pending` ahead of it, ends, where its digits are the commonest that
+    /// only the game's reader takes: characters below "A" but "-", not all decimal digits of ASCII, or beyond ASCII, as
+    /// Unicode's other decimal digits and the fullwidth letters are; no step reaches any of them. The escape then
+    /// stands for any character, and only the step that takes all its digits may go on: no position before their end
+    /// needs a visit. Otherwise 0.
     std::size_t plain_wild_end(std::size_t at, std::uint64_t pending) const {
         if (text_.size() - at <= 2 + most_digits)
             return 0;
@@ -702,10 +702,12 @@ std::vector<Decoding> decodings_at(std::string_view text, std::size_t at) {
     if (digits == 0)
         return {{AnyCharacter, '\0', character_end(at + 1)}};
     const std::string_view written = text.substr(at + 2, digits);
-    if (written.size() == digits && std::ranges::all_of(written, [](char c) { return hex_digit_value(c) >= 0; })) {
+    constexpr std::string_view hexadecimal = "0123456789abcdef";
+    if (written.size() == digits &&
+        std::ranges::all_of(written, [&](char c) { return hexadecimal.contains(ascii_lower(c)); })) {
         std::uint32_t code = 0;
         for (const char digit : written)
-            code = code << 4 | static_cast<std::uint32_t>(hex_digit_value(digit));
+            code = code << 4 | static_cast<std::uint32_t>(hexadecimal.find(ascii_lower(digit)));
         return {{Character, code < 0x80 ? static_cast<char>(code) : '\0', at + 2 + digits}};
     }
     // Any character, after each number of characters that a reader may take for its digits.
@@ -723,19 +725,21 @@ bool escapes_may_spell_plainly(std::string_view document, std::span<const std::s
     for (std::size_t word = 0; word < words.size(); ++word)
         for (std::size_t spelt = 0; spelt < words[word].size(); ++spelt)
             readings.emplace_back(word, spelt);
-    std::vector<std::vector<bool>> arrived(document.size() + 1, std::vector<bool>(readings.size()));
+    // By position, the readings that have come there, in the order of `readings`.
+    std::vector<bool> arrived((document.size() + 1) * readings.size());
     for (std::size_t at = 0; at < document.size(); ++at) {
-        std::vector<bool> here = arrived[at];
+        const auto here = arrived.begin() + static_cast<std::ptrdiff_t>(at * readings.size());
         // Every word may begin anywhere.
         for (std::size_t reading = 0; reading < readings.size(); ++reading)
             if (readings[reading].second == 0)
-                here[reading] = true;
+                here[static_cast<std::ptrdiff_t>(reading)] = true;
         for (const Decoding& decoding : decodings_at(document, at)) {
+            const auto there = arrived.begin() + static_cast<std::ptrdiff_t>(decoding.end * readings.size());
             for (std::size_t reading = 0; reading < readings.size(); ++reading) {
-                if (!here[reading])
+                if (!here[static_cast<std::ptrdiff_t>(reading)])
                     continue;
                 if (decoding.kind == Decoding::Kind::Nothing) {
-                    arrived[decoding.end][reading] = true;
+                    there[static_cast<std::ptrdiff_t>(reading)] = true;
                     continue;
                 }
                 const auto [word, spelt] = readings[reading];
@@ -746,7 +750,7 @@ bool escapes_may_spell_plainly(std::string_view document, std::span<const std::s
                 if (spelt + 1 == words[word].size())
                     return true;
                 // The reading of this word with one more letter comes next in the list.
-                arrived[decoding.end][reading + 1] = true;
+                there[static_cast<std::ptrdiff_t>(reading + 1)] = true;
             }
         }
     }

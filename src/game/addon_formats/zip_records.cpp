@@ -206,8 +206,8 @@ Result<Directory> locate_directory(const Bytes& zip) {
         const std::uint32_t directory_offset = u32(record, 16);
         if (!another_directory && directory_size <= position && directory_offset <= position - directory_size) {
             const std::uint64_t directory = position - directory_size;
-            another_directory = TRY(at_signature(directory, "PK\1\2")) &&
-                                TRY(at_signature(directory - directory_offset, "PK\3\4"));
+            another_directory =
+                TRY(at_signature(directory, "PK\1\2")) && TRY(at_signature(directory - directory_offset, "PK\3\4"));
         }
     }
     return bad_directory();

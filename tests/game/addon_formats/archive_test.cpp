@@ -553,9 +553,9 @@ TEST(Archive, VersionedEntriesOfAMultiReleaseJarCountAsJavaServesThem) {
 TEST(Archive, AnArchiveThatJavasReadersMaySeeInTwoWaysIsRefused) {
     // An end record whose comment holds a whole archive and a byte after it: the check takes the first, and
     // Java's reader of archives, searching back from the end, the second.
-    const std::string two_directories =
-        "Вложенный JAR " + nested_path + ": В ZIP больше одного каталога: программы, которые его читают, могут увидеть "
-        "в нём разные записи.";
+    const std::string two_directories = "Вложенный JAR " + nested_path +
+                                        ": В ZIP больше одного каталога: программы, которые его читают, могут увидеть "
+                                        "в нём разные записи.";
     const std::string auth_mod = make_zip({mods_toml(claiming("\"tavrel_auth\"")), {"dev/tavrel/auth/A.class", "x"}});
     const auto commented = [](std::string zip, const std::string& comment) {
         const std::size_t record = zip.rfind(end);
