@@ -60,10 +60,11 @@ std::string word_of(std::string_view letter) {
 }
 
 /// "A" in each way that only the game's reader decodes: with a leading "+", and in the digits of other scripts that
-/// Java takes as hexadecimal ones, of two and three bytes, fullwidth letters among them.
+/// Java takes as hexadecimal ones, of two, three and four bytes, fullwidth letters among them.
 constexpr std::pair<std::string_view, std::string_view> spellings[] = {
     {"plus", "\\U+0000041"},
     {"plus, four digits", "\\u+041"},
+    {"plus and Arabic-Indic", "\\u+٠٤١"},
     {"Arabic-Indic", "\\u٠٠٤١"},
     {"Arabic-Indic, eight digits", "\\U٠٠٠٠٠٠٤١"},
     {"fullwidth", "\\u００４１"},
@@ -71,6 +72,10 @@ constexpr std::pair<std::string_view, std::string_view> spellings[] = {
     {"fullwidth letter", "\\u００４Ａ"},
     {"Devanagari, eight digits", "\\U००००००४१"},
     {"Arabic-Indic and ASCII", "\\u0٠4١"},
+    {"Mathematical", "\\u𝟎𝟎𝟒𝟏"},
+    {"Mathematical, eight digits", "\\U𝟎𝟎𝟎𝟎𝟎𝟎𝟒𝟏"},
+    {"Adlam", "\\u𞥐𞥐𞥔𞥑"},
+    {"Osmanya, eight digits", "\\U𐒠𐒠𐒠𐒠𐒠𐒠𐒤𐒡"},
 };
 
 /// The check of the mod that nests `outer` JARs, its descriptions once in words of `escape` and once in plain letters

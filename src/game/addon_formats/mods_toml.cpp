@@ -491,10 +491,14 @@ private:
                 const std::size_t digits = spelling_.wild_digits(kind);
                 for (std::size_t end = 0; last + 1 < text_.size() && text_[last] == '\\' && text_[last + 1] == kind &&
                                           (end = wild_digits_end(last + 2, digits)) != 0;) {
-                    any = spelling_.after_any(begun | any);
-                    if (spelling_.spells(any)) [[unlikely]]
-                        return true;
-                    at = std::exchange(last, end);
+                    // Escapes as long as this one and of its shape follow without waiting for the end of each.
+                    const std::size_t size = end - last;
+                    do {
+                        any = spelling_.after_any(begun | any);
+                        if (spelling_.spells(any)) [[unlikely]]
+                            return true;
+                        at = std::exchange(last, last + size);
+                    } while (same_escape(last, size, digits));
                 }
             }
             std::uint64_t arriving = any;
@@ -568,7 +572,7 @@ private:
     /// Unicode's other decimal digits and the fullwidth letters are; no step reaches any of them. The escape then
     /// stands for any character, and only the step that takes all its digits may go on: no position before their end
     /// needs a visit. Otherwise 0.
-    std::size_t plain_wild_end(std::size_t at, std::uint64_t pending) const {
+    std::size_t plain_wild_end(std::size_t at, std::uint64_t pending) {
         if (text_.size() - at <= 2 + most_digits)
             return 0;
         const std::size_t digits = spelling_.wild_digits(text_[at + 1]);
@@ -581,7 +585,7 @@ private:
 
     /// Where the `digits` characters from `from` on end, with a byte of the text after them, where they are such
     /// digits; otherwise 0.
-    std::size_t wild_digits_end(std::size_t from, std::size_t digits) const {
+    std::size_t wild_digits_end(std::size_t from, std::size_t digits) {
         if (text_.size() - from <= most_digits)
             return 0;
         std::uint64_t eight = 0;
@@ -598,6 +602,9 @@ private:
             const bool first_decimal = text_[from] >= '0' && text_[from] <= '9';
             return !first_decimal || !decimal(eight | (~taken & each_byte * '0')) ? from + digits : 0;
         }
+        // Digits of the same shape as those of the escape before take as many bytes.
+        if (shape_.matches(text_, from, digits))
+            return from + shape_.size;
         std::size_t end = from;
         for (std::size_t digit = 0; digit < digits && end < text_.size(); ++digit) {
             const unsigned char byte = text_[end];
@@ -605,8 +612,71 @@ private:
                 return 0;
             end += sequence_length(static_cast<char>(byte));
         }
-        return end < text_.size() ? end : 0;
+        if (end >= text_.size())
+            return 0;
+        shape_.take(text_, from, end, digits);
+        return end;
     }
+
+    /// Whether the escape at `at` is of the kind of the one before it, `size` bytes long with digits of its shape, so
+    /// that `wild_digits_end` would find it to end `size` bytes on.
+    bool same_escape(std::size_t at, std::size_t size, std::size_t digits) const {
+        if (text_.size() - at <= size + Shape::most_words * 8 || text_[at] != '\\' ||
+            text_[at + 1] != text_[at - size + 1])
+            return false;
+        if (size > 2 + digits)
+            return shape_.size == size - 2 && shape_.matches(text_, at + 2, digits);
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text_.data() + at + 2, sizeof eight);
+        const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
+        eight &= taken;
+        const bool first_decimal = text_[at + 2] >= '0' && text_[at + 2] <= '9';
+        return (eight & high_bits) == 0 && below_letters(eight) &&
+               (!first_decimal || !decimal(eight | (~taken & each_byte * '0')));
+    }
+
+    /// The digits beyond ASCII of a wild escape, as far as they tell where the characters that they make end: of each
+    /// byte beyond ASCII, the high bits that tell whether it begins a sequence and of how many bytes; of ASCII, every
+    /// bit, since "-" and the letters are no such digits. The digits of the next escape, where they have this shape,
+    /// are as many characters in as many bytes, and such digits as well.
+    struct Shape {
+        static constexpr std::size_t most_words = 4;
+        std::size_t digits = 0;
+        std::size_t size = 0;
+        std::size_t words = 0;
+        std::array<std::uint64_t, most_words> bits{};
+        /// Of each word, the bytes that the digits take.
+        std::array<std::uint64_t, most_words> taken{};
+
+        static std::uint64_t of(std::span<const unsigned char> text, std::size_t at) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + at, sizeof eight);
+            return eight & ~(((eight & high_bits) >> 7) * 0x0f);
+        }
+
+        bool matches(std::span<const unsigned char> text, std::size_t from, std::size_t count) const {
+            if (count != digits || text.size() - from <= most_words * 8)
+                return false;
+            std::uint64_t differ = 0;
+            for (std::size_t word = 0; word < words; ++word)
+                differ |= (of(text, from + 8 * word) ^ bits[word]) & taken[word];
+            return differ == 0;
+        }
+
+        void take(std::span<const unsigned char> text, std::size_t from, std::size_t end, std::size_t count) {
+            digits = 0;
+            size = end - from;
+            if (size > most_words * 8 || text.size() - from <= most_words * 8)
+                return;
+            words = (size + 7) / 8;
+            for (std::size_t word = 0; word < words; ++word) {
+                const std::size_t bytes = std::min(size - word * 8, std::size_t{8});
+                taken[word] = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * bytes) - 1;
+                bits[word] = of(text, from + 8 * word) & taken[word];
+            }
+            digits = count;
+        }
+    };
 
     /// Where the character from `at` on ends, or the document's end.
     std::size_t end_of(std::size_t at) const {
@@ -667,6 +737,8 @@ private:
     std::size_t visit_from_ = 0;
     /// The readings that a backslash before white space carries to the next character of another kind.
     std::uint64_t over_space_ = 0;
+    /// Of the last escape whose digits beyond ASCII were counted one by one.
+    Shape shape_;
 };
 
 /// What a character, or an escape with all it takes, may be read as: one character, any character, or nothing at all.

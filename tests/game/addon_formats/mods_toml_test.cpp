@@ -21,6 +21,8 @@ std::string repeated(std::string_view piece, int times) {
 TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
     // Each digit of the game's reader: Arabic-Indic, fullwidth, Devanagari, a fullwidth letter and a leading "+".
     const std::string arabic = "\\u٠٠٥F", fullwidth = "\\u００５Ｆ", devanagari = "\\U००००००५F", plus = "\\u+05F";
+    // Of four bytes: Mathematical and Adlam digits.
+    const std::string mathematical = "\\U𝟎𝟎𝟎𝟎𝟎𝟎𝟓F", adlam = "\\u𞥐𞥐𞥕F";
     const std::pair<std::string, bool> cases[] = {
         {"tavrel_auth", true},
         {"TAVREL-Auth", true},
@@ -66,6 +68,18 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
         {repeated(fullwidth, 7) + "auth", true},
         {repeated(fullwidth, 6) + "auth", false},
         {repeated(devanagari, 6) + "_auth", true},
+        {repeated(mathematical, 11), true},
+        {repeated(mathematical, 10) + " " + repeated(adlam, 10), false},
+        {repeated(adlam, 5) + repeated(arabic, 6), true},
+        // Escapes of one shape but the last, which is no longer one of them or ends elsewhere.
+        {repeated(arabic, 10) + "\\u٠٠٥-", true},
+        {repeated(arabic, 4) + "\\u٠٠٥-" + repeated(arabic, 5), false},
+        {repeated(arabic, 10) + "\\u٠٠٥ق", true},
+        {repeated(arabic, 10) + "\\u٠٠٥", true},
+        {repeated(fullwidth, 10) + "\\u００５Ｆ-", true},
+        {repeated(fullwidth, 10) + "\\u0041", false},
+        // Bytes of the shape of those before in their high bits alone, which are no sequences of UTF-8.
+        {repeated("\\u٠٠٤١", 5) + "\\u" + repeated("\xF0\x80", 4) + "++_auth" + std::string(40, ' '), true},
         {repeated("\\U+0000041", 4) + repeated(arabic, 3) + "auth", true},
         {repeated(plus, 7) + "\\ \n " + repeated(plus, 4), true},
         {repeated(plus, 6) + "-" + repeated(plus, 4), true},
