@@ -523,7 +523,7 @@ TEST(Archive, EachPartOfWhatIsHeldCountsAgainstTheBound) {
 TEST(Archive, VersionedEntriesOfAMultiReleaseJarCountAsJavaServesThem) {
     // Java serves META-INF/versions/<N>/<path> as <path> from version N on, where the manifest says so.
     const std::string refused = "Tavrel Auth управляется лаунчером.";
-    const auto manifest = [](std::string attributes) {
+    const auto manifest = [](const std::string& attributes) {
         return ArchiveEntry{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n" + attributes + "\r\n"};
     };
     const ArchiveEntry multi_release = manifest("Multi-Release: true\r\n");
