@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace bench {
 namespace {
 
@@ -40,13 +42,13 @@ std::string nesting(const std::vector<std::string>& jars, std::string_view id, b
     return sandbox::make_zip(entries);
 }
 
-/// A mod of some 75 KB that nests 39 JARs of 50 JARs each, every one of which holds both files of a mod's metadata
-/// with a description in `letter`: nearly all that the check may unpack.
-std::string nested_mod(std::string_view letter) {
+/// A mod that nests `outer` JARs of 50 JARs each, every one of which holds both files of a mod's metadata with a
+/// description in `letter`: with 39 of them, some 75 KB, nearly all that the check may unpack.
+std::string nested_mod(std::string_view letter, std::size_t outer) {
     const std::string leaf = sandbox::make_zip(
         {{"META-INF/mods.toml", metadata("leaf", letter)}, {"META-INF/neoforge.mods.toml", metadata("leaf", letter)}});
     const std::string middle = nesting(std::vector(50, leaf), "middle", true);
-    return nesting(std::vector(39, middle), "outer", false);
+    return nesting(std::vector(outer, middle), "outer", false);
 }
 
 /// Ten letters in a row.
@@ -57,18 +59,53 @@ std::string word_of(std::string_view letter) {
     return word + " ";
 }
 
-/// The same mod, its descriptions once in words of escapes that only the game's reader decodes, "\U+0000041" for "A",
-/// and once in plain letters of the same size. Ten escapes of a word cannot spell the auth mod's id.
-const Benchmark escapes("addon-check-escapes", [] {
+/// "A" in each way that only the game's reader decodes: with a leading "+", and in the digits of other scripts that
+/// Java takes as hexadecimal ones, of two, three and four bytes, fullwidth letters among them.
+constexpr std::pair<std::string_view, std::string_view> spellings[] = {
+    {"plus", "\\U+0000041"},
+    {"plus, four digits", "\\u+041"},
+    {"plus and Arabic-Indic", "\\u+٠٤١"},
+    {"Arabic-Indic", "\\u٠٠٤١"},
+    {"Arabic-Indic, eight digits", "\\U٠٠٠٠٠٠٤١"},
+    {"fullwidth", "\\u００４１"},
+    {"fullwidth, eight digits", "\\U００００００４１"},
+    {"fullwidth letter", "\\u００４Ａ"},
+    {"Devanagari, eight digits", "\\U००००००४१"},
+    {"Arabic-Indic and ASCII", "\\u0٠4١"},
+    {"Mathematical", "\\u𝟎𝟎𝟒𝟏"},
+    {"Mathematical, eight digits", "\\U𝟎𝟎𝟎𝟎𝟎𝟎𝟒𝟏"},
+    {"Adlam", "\\u𞥐𞥐𞥔𞥑"},
+    {"Osmanya, eight digits", "\\U𐒠𐒠𐒠𐒠𐒠𐒠𐒤𐒡"},
+};
+
+/// The check of the mod that nests `outer` JARs, its descriptions once in words of `escape` and once in plain letters
+/// of the same size. Ten escapes of a word cannot spell the auth mod's id.
+Comparison escapes_against_letters(std::string_view escape, std::size_t outer, int rounds) {
     const support::TempDir folder;
-    support::write_file(folder / "escaped.jar", nested_mod(word_of("\\U+0000041")));
-    support::write_file(folder / "plain.jar", nested_mod(word_of("AAAAAAAAAA")));
+    support::write_file(folder / "escaped.jar", nested_mod(word_of(escape), outer));
+    support::write_file(folder / "plain.jar", nested_mod(word_of(std::string(escape.size(), 'A')), outer));
     const auto check = [&](const char* name) {
         return timed([&folder, name] {
             support::must(appearance::archive::validate_zip(folder / name, appearance::Kind::Mod));
         });
     };
-    return compare(check("escaped.jar"), check("plain.jar"), 9);
+    return compare(check("escaped.jar"), check("plain.jar"), rounds);
+}
+
+/// The dearest spelling, found on a mod of two nested JARs, measured on the largest mod.
+const Benchmark escapes("addon-check-escapes", [] {
+    std::pair<std::string_view, double> dearest{"", 0};
+    for (const auto& [name, escape] : spellings) {
+        const Comparison small = escapes_against_letters(escape, 2, 5);
+        const double ratio = small.ours / small.reference;
+        fmt::print("  {}: {:.2f}\n", name, ratio);
+        if (ratio > dearest.second)
+            dearest = {name, ratio};
+    }
+    fmt::print("  the dearest, on the largest mod: {}\n", dearest.first);
+    const auto spelling =
+        std::ranges::find(spellings, dearest.first, &std::pair<std::string_view, std::string_view>::first);
+    return escapes_against_letters(spelling->second, 39, 9);
 });
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace base::text {
@@ -49,28 +51,71 @@ char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+/// Sixteen bytes, which the compiler keeps in one vector register of SSE2 or of NEON alike, and what comparing them
+/// gives: all ones in each byte where it holds.
+using Block = unsigned char __attribute__((vector_size(16)));
+using Mask = signed char __attribute__((vector_size(16)));
+constexpr std::size_t block_size = sizeof(Block);
+
+Block block_at(const unsigned char* bytes) {
+    Block block;
+    std::memcpy(&block, bytes, block_size);
+    return block;
+}
+
+template <class Vector>
+bool any(Vector block) {
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &block, block_size);
+    return (halves[0] | halves[1]) != 0;
+}
+
+/// The bytes of the block from `at` on that break the rules of UTF-8, where the three bytes before `at` can be read.
+/// Each byte is judged with the three before it, which tell whether it must continue a sequence: so every block is
+/// judged alone, multi-byte sequences as fast as ASCII, and a sequence cut short at the end of the text breaks the
+/// rules at the zeros that follow it.
+[[gnu::always_inline]] inline Mask broken_at(const unsigned char* at) {
+    const Block bytes = block_at(at);
+    const Block one_before = block_at(at - 1);
+    const Mask continuation = (bytes & 0xc0) == 0x80;
+    const Mask expected = (one_before >= 0xc0) | (block_at(at - 2) >= 0xe0) | (block_at(at - 3) >= 0xf0);
+    // Leads of overlong sequences or of none, then second bytes that make a sequence overlong, a surrogate or one
+    // beyond U+10FFFF.
+    const Mask bad_lead = ((bytes & 0xfe) == 0xc0) | (bytes >= 0xf5);
+    const Mask from_a0 = bytes >= 0xa0;
+    const Mask from_90 = bytes >= 0x90;
+    const Mask bad_second = ((one_before == 0xe0) & ~from_a0) | ((one_before == 0xed) & from_a0) |
+                            ((one_before == 0xf0) & ~from_90) | ((one_before == 0xf4) & from_90);
+    return (continuation ^ expected) | bad_lead | bad_second;
+}
+
 } // namespace
 
-bool is_utf8(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        // ASCII, of which most texts are made, needs no decoding, and is passed over eight bytes at a time.
-        if (std::uint64_t eight = 0; bytes.size() - at >= sizeof eight) {
-            std::memcpy(&eight, bytes.data() + at, sizeof eight);
-            if ((eight & 0x8080'8080'8080'8080) == 0) {
-                at += sizeof eight;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        const Scalar scalar = decode(bytes.substr(at));
-        if (!scalar.valid)
+bool is_utf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // The first and the last block are copied beside zeros, which are ASCII.
+    const auto padded = [&](std::size_t at) {
+        std::array<unsigned char, 3 + block_size> copy{};
+        const std::size_t before = std::min<std::size_t>(at, 3);
+        const std::size_t after = std::min(text.size() - at, block_size);
+        std::memcpy(copy.data() + 3 - before, bytes + at - before, before + after);
+        return broken_at(copy.data() + 3);
+    };
+    if (text.empty())
+        return true;
+    if (any(padded(0)))
+        return false;
+    std::size_t at = block_size;
+    // ASCII, of which most texts are made, continues nothing.
+    for (; at + 2 * block_size <= text.size(); at += 2 * block_size) {
+        const Block high = (block_at(bytes + at) | block_at(bytes + at + block_size) | block_at(bytes + at - 3)) & 0x80;
+        if (any(high) && any(broken_at(bytes + at) | broken_at(bytes + at + block_size)))
             return false;
-        at += scalar.length;
     }
-    return true;
+    if (at + block_size <= text.size() && any(broken_at(bytes + at)))
+        return false;
+    at += at + block_size <= text.size() ? block_size : 0;
+    return text.size() < block_size || !any(padded(at));
 }
 
 std::string lossy_utf8(std::string_view bytes) {

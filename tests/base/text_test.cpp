@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using namespace base::text;
@@ -11,6 +13,36 @@ TEST(Text, KnowsUtf8FromItsLookalikes) {
     for (const char* bytes : {"\x80", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "a\xd0"})
         EXPECT_FALSE(is_utf8(bytes)) << testing::PrintToString(bytes);
     EXPECT_EQ(lossy_utf8("a\xffЖ"), "a\uFFFDЖ");
+}
+
+TEST(Text, KnowsUtf8AsDecodingDoesAtEveryPlaceInABlock) {
+    // A text is UTF-8 where decoding it, sequence by sequence, replaces nothing. Every pair of bytes, and random runs
+    // of the bytes at the edges of the rules, at each offset around the blocks that the check judges at once.
+    const auto plainly = [](const std::string& bytes) { return lossy_utf8(bytes) == bytes; };
+    std::string text(40, 'a');
+    for (int pair = 0; pair < 0x10000; ++pair) {
+        const std::size_t at = static_cast<std::size_t>(pair) % 37;
+        text[at] = static_cast<char>(pair >> 8);
+        text[at + 1] = static_cast<char>(pair & 0xff);
+        for (const std::size_t length : {at + 2, text.size()})
+            ASSERT_EQ(is_utf8(text.substr(0, length)), plainly(text.substr(0, length))) << pair << " " << length;
+        text[at] = text[at + 1] = 'a';
+    }
+    constexpr unsigned char edges[] = {0x00, 0x41, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1,
+                                       0xc2, 0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
+    std::mt19937 random(8);
+    int valid = 0;
+    for (int round = 0; round < 100'000; ++round) {
+        std::string bytes(random() % 50, 'a');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() % 4 == 0 ? 'a' : edges[random() % std::size(edges)]);
+        // Mostly whole sequences, so that enough texts are valid.
+        for (std::size_t at = 0; at + 4 <= bytes.size() && random() % 2 == 0; at += 4)
+            bytes.replace(at, 4, std::string_view("Ж€😀\\u٠٠\\U००").substr(random() % 20, 4));
+        valid += plainly(bytes) ? 1 : 0;
+        ASSERT_EQ(is_utf8(bytes), plainly(bytes)) << testing::PrintToString(bytes);
+    }
+    EXPECT_GT(valid, 2'000);
 }
 
 TEST(Text, CutsAndTrimsByScalars) {

@@ -26,12 +26,11 @@ constexpr std::size_t max_path_components = 32;
 constexpr std::uint64_t max_entry_size = 256 << 20;
 constexpr std::uint64_t max_unpacked_size = 1 << 30;
 constexpr std::uint64_t max_metadata_size = 256 << 10;
-/// What one check holds in memory at once, at every depth of nesting together: for each archive open, the bytes of its
-/// central directory and the records made of them (its entries, their paths sorted, a pack's names as they are
-/// compared, the nested JARs its metadata names), and the bytes of each nested JAR being read. Beyond it, the check
-/// holds only the one metadata document being read (256 KiB at most) with what its reader builds of it, a kept
-/// "pack.mcmeta", the set of names of the directory being read (30,000 at most) and buffers of fixed size.
-constexpr std::uint64_t max_held = 256 << 20;
+// Of what one check holds in memory at once, `max_held` counts, for each archive open, the records made of its central
+// directory (its entries, their paths sorted, a pack's names as they are compared, the nested JARs its metadata names)
+// beside the directory's bytes. Beyond it, the check holds only the one metadata document being read (256 KiB at most)
+// with what its reader builds of it, a kept "pack.mcmeta", the set of names of the directory being read (30,000 at
+// most) and buffers of fixed size.
 /// Of what one check hands to the readers of TOML and JSON, its slowest part: they read some 10 MB a second at worst,
 /// where inflating runs at hundreds. A nested JAR's TOML is parsed only where a reading of its escapes may name the
 /// auth mod, so a real mod hands them little more than its own metadata and the lists of its nested JARs.
@@ -40,6 +39,9 @@ constexpr std::uint64_t max_parsed_metadata = 8 << 20;
 constexpr std::size_t max_jar_nesting = 8;
 /// Where a mod names the JARs nested in it that the loader loads as well.
 constexpr std::string_view jarjar_metadata = "META-INF/jarjar/metadata.json";
+/// Where the entries of a multi-release JAR lie that Java's readers serve in place of those at the root, from the
+/// version of Java that the next component names.
+constexpr std::string_view versioned_entries = "meta-inf/versions/";
 /// Of an entry's name in a message: both ends of a long one stay legible.
 constexpr std::size_t max_shown_name = 80;
 constexpr std::array<std::string_view, 2> auth_mod_ids{"tavrel_auth", "tavrel-auth"};
@@ -150,6 +152,59 @@ std::optional<std::string> entry_name_of(std::string_view path) {
     return name;
 }
 
+/// Whether a JAR's manifest, handed over piece by piece, makes it a multi-release JAR to one of Java's readers: an
+/// attribute "Multi-Release" of the value "true", in any letter case, as the zip file system reads the main section
+/// with its lines unfolded and as the class loader's reader looks for it in the whole text.
+class MultiReleaseManifest {
+public:
+    void take(std::string_view block) {
+        for (const char c : block)
+            take(c);
+    }
+
+    bool multi_release() {
+        end_line();
+        return multi_release_;
+    }
+
+private:
+    void take(char c) {
+        if (c == '\n' && std::exchange(previous_, c) == '\r')
+            return;
+        previous_ = c;
+        if (c == '\r' || c == '\n') {
+            line_broken_ = true;
+            return;
+        }
+        if (std::exchange(line_broken_, false)) {
+            // A line that begins with a space goes on with the one before.
+            if (c == ' ')
+                return;
+            end_line();
+        }
+        if (line_.size() < max_kept)
+            line_ += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+
+    void end_line() {
+        constexpr std::string_view attribute = "multi-release:";
+        std::string_view line = line_;
+        if (line.starts_with(attribute)) {
+            line.remove_prefix(attribute.size());
+            line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+            multi_release_ |= line.starts_with("true");
+        }
+        line_.clear();
+    }
+
+    /// Of each line: as much as tells the attribute.
+    static constexpr std::size_t max_kept = 64;
+    std::string line_;
+    char previous_ = '\0';
+    bool line_broken_ = false;
+    bool multi_release_ = false;
+};
+
 /// Bytes in memory, which must outlive the result.
 Bytes in_memory(std::string_view bytes) {
     return {bytes.size(), [bytes](std::uint64_t offset, std::size_t length) -> Result<std::string> {
@@ -162,6 +217,7 @@ Bytes in_memory(std::string_view bytes) {
 /// What the check of one archive shares with the checks of the JARs nested in it: together they unpack at most as much
 /// as one archive may, hold at most `max_held` in memory and parse at most `max_parsed_metadata`.
 struct Budget {
+    std::uint64_t max_held;
     /// The declared sizes of the entries of every archive, summed.
     std::uint64_t unpacked = 0;
     std::uint64_t held = 0;
@@ -177,10 +233,10 @@ public:
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
 
-    /// Fails, counting nothing, where `size` more would pass the bound.
-    Result<void> add(std::uint64_t size) {
-        if (size > max_held - budget_.held)
-            return invalid("ZIP превышает допустимый распакованный размер.");
+    /// Fails with `refusal`, counting nothing, where `size` more would pass the bound.
+    Result<void> add(std::uint64_t size, std::string_view refusal) {
+        if (size > budget_.max_held - budget_.held)
+            return std::unexpected(game::Error::invalid(std::string(refusal)));
         budget_.held += size;
         size_ += size;
         return {};
@@ -190,6 +246,10 @@ private:
     Budget& budget_;
     std::uint64_t size_ = 0;
 };
+
+/// Of the memory that the records of the directories open at once take.
+constexpr std::string_view records_too_large =
+    "Каталоги ZIP и вложенных в него JAR с именами их записей не умещаются в память, отведённую проверке.";
 
 /// An entry's path as the archive's kind compares it.
 struct Path {
@@ -237,8 +297,10 @@ public:
             return invalid("ZIP должен занимать до 256 МБ.");
         TRY(read_directory());
         TRY(sort_paths());
-        if (kind_ == Kind::Mod)
+        if (kind_ == Kind::Mod) {
+            TRY(read_manifests());
             TRY(find_nested_jars());
+        }
         for (std::uint32_t index = 0; index < entries_.size(); ++index)
             TRY(inspect(index));
         TRY(check_parents_are_folders());
@@ -250,7 +312,7 @@ private:
 
     Verdict<void> read_directory() {
         const Directory directory = TRY(locate_directory(zip_));
-        TRY(held_.add(directory.size + directory.entries * (sizeof(Entry) + sizeof(Path))));
+        TRY(held_.add(directory.size + directory.entries * (sizeof(Entry) + sizeof(Path)), records_too_large));
         headers_ = TRY(zip_.read(directory.offset, directory.size));
         entries_ = TRY(read_entries(zip_, directory, headers_, reading()));
         return {};
@@ -261,11 +323,11 @@ private:
     /// two such names would be one file.
     Verdict<void> sort_paths() {
         if (kind_ != Kind::Mod) {
-            TRY(held_.add(entries_.size() * sizeof(std::string)));
+            TRY(held_.add(entries_.size() * sizeof(std::string), records_too_large));
             folded_.reserve(entries_.size());
             for (const Entry& entry : entries_) {
                 folded_.push_back(fold_case(entry.path()));
-                TRY(held_.add(folded_.back().capacity()));
+                TRY(held_.add(folded_.back().capacity(), records_too_large));
             }
         }
         paths_.reserve(entries_.size());
@@ -306,12 +368,30 @@ private:
         return {};
     }
 
+    /// The name under which Java's readers serve an entry: in a multi-release JAR, that of a versioned entry is its
+    /// path below the version's folder, whichever version it is.
+    std::string_view served_name(std::string_view name) const {
+        if (!multi_release_ ||
+            !text::ascii_lower(name.substr(0, versioned_entries.size())).starts_with(versioned_entries))
+            return name;
+        const std::size_t slash = name.find('/', versioned_entries.size());
+        return slash == std::string_view::npos || slash == versioned_entries.size() ? name : name.substr(slash + 1);
+    }
+
+    /// Whether the entry is, or is served as, the named one.
+    bool serves(const Entry& entry, std::string_view name) const {
+        return entry.name == name || served_name(entry.name) == name;
+    }
+
     Verdict<void> read_content(const Entry& entry, std::uint32_t index) {
-        if (kind_ == Kind::Mod && text::ascii_lower(entry.name).starts_with("dev/tavrel/auth/"))
+        const auto is_auth_class = [](std::string_view name) {
+            return text::ascii_lower(name).starts_with("dev/tavrel/auth/");
+        };
+        if (kind_ == Kind::Mod && (is_auth_class(entry.name) || is_auth_class(served_name(entry.name))))
             return brings_auth_mod();
         if (std::ranges::binary_search(nested_jars_, index))
             return read_nested_jar(entry);
-        if (kind_ == Kind::Mod && (entry.name == "META-INF/mods.toml" || entry.name == "META-INF/neoforge.mods.toml"))
+        if (kind_ == Kind::Mod && (serves(entry, "META-INF/mods.toml") || serves(entry, "META-INF/neoforge.mods.toml")))
             return read_mod_toml(entry);
         if (entry.name != "pack.mcmeta")
             return unpack(zip_, entry, [](std::string_view) {});
@@ -368,6 +448,16 @@ private:
         return {};
     }
 
+    /// Java's readers find the manifest by its name in any letter case, and the check does not guess which they take.
+    Verdict<void> read_manifests() {
+        MultiReleaseManifest manifest;
+        for (const Entry& entry : entries_)
+            if (text::ascii_lower(entry.name) == "meta-inf/manifest.mf")
+                TRY(unpack(zip_, entry, [&](std::string_view block) { manifest.take(block); }));
+        multi_release_ = manifest.multi_release();
+        return {};
+    }
+
     /// The loader loads the JARs that a mod's "META-INF/jarjar/metadata.json" names as well, at any depth, and keeps
     /// the newest of two mods with one id: each is read as a mod when the pass reaches it. A name that leads to no file
     /// of the archive is refused, as the loader would fail on it, or might find there what this reading does not.
@@ -385,7 +475,7 @@ private:
         const std::optional<std::vector<std::string>> paths = nested_jar_paths(content);
         if (!paths)
             return invalid("Неверный META-INF/jarjar/metadata.json.");
-        TRY(held_.add(paths->size() * sizeof(std::uint32_t)));
+        TRY(held_.add(paths->size() * sizeof(std::uint32_t), records_too_large));
         nested_jars_.reserve(paths->size());
         for (const std::string& path : *paths) {
             const std::optional<std::string> name = entry_name_of(path);
@@ -406,7 +496,7 @@ private:
         if (depth_ == max_jar_nesting)
             return invalid("JAR вложены друг в друга слишком глубоко.");
         Held held(budget_);
-        TRY(held.add(entry.size));
+        TRY(held.add(entry.size, "Вложенные JAR в распакованном виде не умещаются в память, отведённую проверке."));
         std::string jar;
         jar.reserve(entry.size);
         TRY(unpack(zip_, entry, [&](std::string_view block) { jar += block; }));
@@ -490,6 +580,7 @@ private:
     ShaderRoots shader_roots_;
     bool has_assets_ = false;
     bool has_mod_metadata_ = false;
+    bool multi_release_ = false;
 };
 
 /// The check's verdict as the callers take it.
@@ -513,17 +604,17 @@ Result<std::string> read_exactly(const base::Descriptor& file, std::uint64_t off
 
 } // namespace
 
-Result<Checked> validate_zip(const fs::path& path, Kind kind) {
+Result<Checked> validate_zip(const fs::path& path, Kind kind, Bounds bounds) {
     const base::Descriptor file = TRY(open_checked_file(path));
     const auto metadata = TRY(game::files::metadata(file));
     const auto read = [&](std::uint64_t offset, std::size_t length) { return read_exactly(file, offset, length); };
-    Budget budget;
+    Budget budget{.max_held = bounds.held};
     return judged(Inspection({metadata.size, read}, kind, budget).run());
 }
 
-Result<Checked> validate_zip_bytes(std::string_view bytes, Kind kind) {
+Result<Checked> validate_zip_bytes(std::string_view bytes, Kind kind, Bounds bounds) {
     const Bytes zip = in_memory(bytes);
-    Budget budget;
+    Budget budget{.max_held = bounds.held};
     return judged(Inspection(zip, kind, budget).run());
 }
 

@@ -10,6 +10,14 @@ namespace appearance::archive {
 
 inline constexpr std::uint64_t max_archive_size = 256 << 20;
 
+/// What one check may hold in memory at once, at every depth of nesting together: for each archive open, the bytes of
+/// its central directory and the records made of them, and the bytes of each nested JAR being read.
+inline constexpr std::uint64_t max_held = 256 << 20;
+
+struct Bounds {
+    std::uint64_t held = max_held;
+};
+
 struct Checked {
     /// Whether a resource pack declares support for this game version. Absent for the other kinds.
     std::optional<bool> format_compatible;
@@ -18,10 +26,10 @@ struct Checked {
 /// Accepts a sound ZIP with safe names and bounded content that is laid out as the game expects of `kind`.
 /// Every entry is inflated and checked against its size and CRC. The JARs nested in a mod that the loader loads with it
 /// are checked in memory as mods too, within the limits of the one archive, so that none of them is the auth mod.
-game::Result<Checked> validate_zip(const std::filesystem::path& path, Kind kind);
+game::Result<Checked> validate_zip(const std::filesystem::path& path, Kind kind, Bounds bounds = {});
 
 /// The same check of an archive in memory.
-game::Result<Checked> validate_zip_bytes(std::string_view bytes, Kind kind);
+game::Result<Checked> validate_zip_bytes(std::string_view bytes, Kind kind, Bounds bounds = {});
 
 /// An entry's name without a trailing slash.
 game::Result<void> check_entry_path(std::string_view name);

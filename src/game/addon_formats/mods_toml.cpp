@@ -481,22 +481,25 @@ private:
         std::size_t at = at_;
         std::uint64_t pending = pending_;
         const std::uint64_t begun = spelling_.begun();
-        for (std::size_t digits = 0; (digits = plain_wild_digits(at, pending)) != 0;) {
+        for (std::size_t last = 0; (last = plain_wild_end(at, pending)) != 0;) {
             std::uint64_t any = spelling_.after_any(states);
             if (spelling_.spells(any)) [[unlikely]]
                 return true;
-            std::size_t last = at + 2 + digits;
             // Escapes of one kind in a row, with no reading ahead of them, only move the readings on.
             if (pending == 0) {
                 const unsigned char kind = text_[at + 1];
-                while (text_.size() - last > 2 + most_digits && text_[last] == '\\' && text_[last + 1] == kind &&
-                       digits_are_wild(last + 2, digits)) {
-                    any = spelling_.after_any(begun | any);
-                    if (spelling_.spells(any)) [[unlikely]]
-                        return true;
-                    last += 2 + digits;
+                const std::size_t digits = spelling_.wild_digits(kind);
+                for (std::size_t end = 0; last + 1 < text_.size() && text_[last] == '\\' && text_[last + 1] == kind &&
+                                          (end = wild_digits_end(last + 2, digits)) != 0;) {
+                    // Escapes as long as this one and of its shape follow without waiting for the end of each.
+                    const std::size_t size = end - last;
+                    do {
+                        any = spelling_.after_any(begun | any);
+                        if (spelling_.spells(any)) [[unlikely]]
+                            return true;
+                        at = std::exchange(last, last + size);
+                    } while (same_escape(last, size, digits));
                 }
-                at = last - 2 - digits;
             }
             std::uint64_t arriving = any;
             if (text_[last] != '\\') {
@@ -564,22 +567,27 @@ private:
         return spelt;
     }
 
-    /// The number of digits of the escape at `at`, with readings `pending` ahead of it, where they are the commonest
-    /// digits that only the game's reader takes: characters of ASCII below "A" but "-", not all decimal, which no other
-    /// step reaches. The escape then stands for any character, and only the step that takes all its digits may go on:
-    /// no position before their end needs a visit. Otherwise 0.
-    std::size_t plain_wild_digits(std::size_t at, std::uint64_t pending) const {
+    /// Where the escape at `at`, with readings `pending` ahead of it, ends, where its digits are the commonest that
+    /// only the game's reader takes: characters below "A" but "-", not all decimal digits of ASCII, or beyond ASCII, as
+    /// Unicode's other decimal digits and the fullwidth letters are; no step reaches any of them. The escape then
+    /// stands for any character, and only the step that takes all its digits may go on: no position before their end
+    /// needs a visit. Otherwise 0.
+    std::size_t plain_wild_end(std::size_t at, std::uint64_t pending) {
         if (text_.size() - at <= 2 + most_digits)
             return 0;
         const std::size_t digits = spelling_.wild_digits(text_[at + 1]);
-        const std::uint64_t escape_and_digits = (std::uint64_t{2} << digits) - 1;
-        if (digits == 0 || (pending != 0 && (pending >> 1 & escape_and_digits) != 0))
+        const std::size_t end = digits == 0 ? 0 : wild_digits_end(at + 2, digits);
+        if (end == 0)
             return 0;
-        return digits_are_wild(at + 2, digits) ? digits : 0;
+        const std::uint64_t inside = (std::uint64_t{1} << (end - at - 1)) - 1;
+        return pending != 0 && (pending >> 1 & inside) != 0 ? 0 : end;
     }
 
-    /// Whether the `digits` bytes from `from` on, with at least eight bytes of text there, are such digits.
-    bool digits_are_wild(std::size_t from, std::size_t digits) const {
+    /// Where the `digits` characters from `from` on end, with a byte of the text after them, where they are such
+    /// digits; otherwise 0.
+    std::size_t wild_digits_end(std::size_t from, std::size_t digits) {
+        if (text_.size() - from <= most_digits)
+            return 0;
         std::uint64_t eight = 0;
         std::memcpy(&eight, text_.data() + from, sizeof eight);
         // The bytes past the digits, the word's high ones on the little-endian machines that run the launcher, are
@@ -587,12 +595,88 @@ private:
         static_assert(std::endian::native == std::endian::little);
         const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
         eight &= taken;
-        if (!below_letters(eight))
-            return false;
-        // Decimal digits alone make a number that every reader reads alike.
-        const bool first_decimal = text_[from] >= '0' && text_[from] <= '9';
-        return !first_decimal || !decimal(eight | (~taken & each_byte * '0'));
+        if ((eight & high_bits) == 0) {
+            if (!below_letters(eight))
+                return 0;
+            // Decimal digits alone make a number that every reader reads alike.
+            const bool first_decimal = text_[from] >= '0' && text_[from] <= '9';
+            return !first_decimal || !decimal(eight | (~taken & each_byte * '0')) ? from + digits : 0;
+        }
+        // Digits of the same shape as those of the escape before take as many bytes.
+        if (shape_.matches(text_, from, digits))
+            return from + shape_.size;
+        std::size_t end = from;
+        for (std::size_t digit = 0; digit < digits && end < text_.size(); ++digit) {
+            const unsigned char byte = text_[end];
+            if (byte < 0x80 && (byte >= 'A' || byte == '-'))
+                return 0;
+            end += sequence_length(static_cast<char>(byte));
+        }
+        if (end >= text_.size())
+            return 0;
+        shape_.take(text_, from, end, digits);
+        return end;
     }
+
+    /// Whether the escape at `at` is of the kind of the one before it, `size` bytes long with digits of its shape, so
+    /// that `wild_digits_end` would find it to end `size` bytes on.
+    bool same_escape(std::size_t at, std::size_t size, std::size_t digits) const {
+        if (text_.size() - at <= size + Shape::most_words * 8 || text_[at] != '\\' ||
+            text_[at + 1] != text_[at - size + 1])
+            return false;
+        if (size > 2 + digits)
+            return shape_.size == size - 2 && shape_.matches(text_, at + 2, digits);
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text_.data() + at + 2, sizeof eight);
+        const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
+        eight &= taken;
+        const bool first_decimal = text_[at + 2] >= '0' && text_[at + 2] <= '9';
+        return (eight & high_bits) == 0 && below_letters(eight) &&
+               (!first_decimal || !decimal(eight | (~taken & each_byte * '0')));
+    }
+
+    /// The digits beyond ASCII of a wild escape, as far as they tell where the characters that they make end: of each
+    /// byte beyond ASCII, the high bits that tell whether it begins a sequence and of how many bytes; of ASCII, every
+    /// bit, since "-" and the letters are no such digits. The digits of the next escape, where they have this shape,
+    /// are as many characters in as many bytes, and such digits as well.
+    struct Shape {
+        static constexpr std::size_t most_words = 4;
+        std::size_t digits = 0;
+        std::size_t size = 0;
+        std::size_t words = 0;
+        std::array<std::uint64_t, most_words> bits{};
+        /// Of each word, the bytes that the digits take.
+        std::array<std::uint64_t, most_words> taken{};
+
+        static std::uint64_t of(std::span<const unsigned char> text, std::size_t at) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + at, sizeof eight);
+            return eight & ~(((eight & high_bits) >> 7) * 0x0f);
+        }
+
+        bool matches(std::span<const unsigned char> text, std::size_t from, std::size_t count) const {
+            if (count != digits || text.size() - from <= most_words * 8)
+                return false;
+            std::uint64_t differ = 0;
+            for (std::size_t word = 0; word < words; ++word)
+                differ |= (of(text, from + 8 * word) ^ bits[word]) & taken[word];
+            return differ == 0;
+        }
+
+        void take(std::span<const unsigned char> text, std::size_t from, std::size_t end, std::size_t count) {
+            digits = 0;
+            size = end - from;
+            if (size > most_words * 8 || text.size() - from <= most_words * 8)
+                return;
+            words = (size + 7) / 8;
+            for (std::size_t word = 0; word < words; ++word) {
+                const std::size_t bytes = std::min(size - word * 8, std::size_t{8});
+                taken[word] = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * bytes) - 1;
+                bits[word] = of(text, from + 8 * word) & taken[word];
+            }
+            digits = count;
+        }
+    };
 
     /// Where the character from `at` on ends, or the document's end.
     std::size_t end_of(std::size_t at) const {
@@ -653,9 +737,97 @@ private:
     std::size_t visit_from_ = 0;
     /// The readings that a backslash before white space carries to the next character of another kind.
     std::uint64_t over_space_ = 0;
+    /// Of the last escape whose digits beyond ASCII were counted one by one.
+    Shape shape_;
 };
 
+/// What a character, or an escape with all it takes, may be read as: one character, any character, or nothing at all.
+struct Decoding {
+    enum class Kind : std::uint8_t { Character, AnyCharacter, Nothing };
+    Kind kind;
+    /// Of a character: the byte of ASCII, or 0 for one beyond ASCII or a control character.
+    char character = 0;
+    /// Where the text goes on.
+    std::size_t end = 0;
+};
+
+/// Every way in which the text from `at` on may be read, as `escapes_may_spell` counts them.
+std::vector<Decoding> decodings_at(std::string_view text, std::size_t at) {
+    using enum Decoding::Kind;
+    const auto character_end = [&](std::size_t from) {
+        return from < text.size() ? std::min(from + sequence_length(text[from]), text.size()) : text.size();
+    };
+    if (text[at] != '\\')
+        return {{Character, is_ascii(text[at]) ? text[at] : '\0', at + 1}};
+    if (at + 1 == text.size())
+        return {};
+    const char escape = text[at + 1];
+    if (is_white_space(escape)) {
+        std::size_t end = at + 1;
+        while (end < text.size() && is_white_space(text[end]))
+            ++end;
+        return {{Nothing, '\0', end}};
+    }
+    if (std::string_view("btnfr\"\\").contains(escape))
+        return {{Character, '\0', at + 2}};
+    const std::size_t digits = escape == 'x' ? 2 : escape == 'u' ? 4 : escape == 'U' ? 8 : 0;
+    if (digits == 0)
+        return {{AnyCharacter, '\0', character_end(at + 1)}};
+    const std::string_view written = text.substr(at + 2, digits);
+    constexpr std::string_view hexadecimal = "0123456789abcdef";
+    if (written.size() == digits &&
+        std::ranges::all_of(written, [&](char c) { return hexadecimal.contains(ascii_lower(c)); })) {
+        std::uint32_t code = 0;
+        for (const char digit : written)
+            code = code << 4 | static_cast<std::uint32_t>(hexadecimal.find(ascii_lower(digit)));
+        return {{Character, code < 0x80 ? static_cast<char>(code) : '\0', at + 2 + digits}};
+    }
+    // Any character, after each number of characters that a reader may take for its digits.
+    std::vector<Decoding> decodings;
+    for (std::size_t end = at + 2; decodings.size() < digits;)
+        decodings.push_back({AnyCharacter, '\0', end = character_end(end)});
+    return decodings;
+}
+
 } // namespace
+
+bool escapes_may_spell_plainly(std::string_view document, std::span<const std::string_view> words) {
+    // A reading is a word and the number of its letters spelt so far; by position, those that have come there.
+    std::vector<std::pair<std::size_t, std::size_t>> readings;
+    for (std::size_t word = 0; word < words.size(); ++word)
+        for (std::size_t spelt = 0; spelt < words[word].size(); ++spelt)
+            readings.emplace_back(word, spelt);
+    // By position, the readings that have come there, in the order of `readings`.
+    std::vector<bool> arrived((document.size() + 1) * readings.size());
+    for (std::size_t at = 0; at < document.size(); ++at) {
+        const auto here = arrived.begin() + static_cast<std::ptrdiff_t>(at * readings.size());
+        // Every word may begin anywhere.
+        for (std::size_t reading = 0; reading < readings.size(); ++reading)
+            if (readings[reading].second == 0)
+                here[static_cast<std::ptrdiff_t>(reading)] = true;
+        for (const Decoding& decoding : decodings_at(document, at)) {
+            const auto there = arrived.begin() + static_cast<std::ptrdiff_t>(decoding.end * readings.size());
+            for (std::size_t reading = 0; reading < readings.size(); ++reading) {
+                if (!here[static_cast<std::ptrdiff_t>(reading)])
+                    continue;
+                if (decoding.kind == Decoding::Kind::Nothing) {
+                    there[static_cast<std::ptrdiff_t>(reading)] = true;
+                    continue;
+                }
+                const auto [word, spelt] = readings[reading];
+                const char letter = words[word][spelt];
+                if (decoding.kind == Decoding::Kind::Character &&
+                    (decoding.character == '\0' || ascii_lower(decoding.character) != ascii_lower(letter)))
+                    continue;
+                if (spelt + 1 == words[word].size())
+                    return true;
+                // The reading of this word with one more letter comes next in the list.
+                there[static_cast<std::ptrdiff_t>(reading + 1)] = true;
+            }
+        }
+    }
+    return false;
+}
 
 bool escapes_may_spell(std::string_view document, std::span<const std::string_view> words) {
     return Readings(document, words).spell();

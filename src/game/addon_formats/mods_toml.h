@@ -31,4 +31,9 @@ std::optional<ModsToml> read_mods_toml(std::string_view document);
 /// that no reading of the document's layout matters. It costs one pass over the document, whatever the document holds.
 bool escapes_may_spell(std::string_view document, std::span<const std::string_view> words);
 
+/// The answer of `escapes_may_spell`, found the plainest way: from every position of the document, each character and
+/// escape is decoded in each way that it may be read, one after another, and the letters are compared with each word.
+/// It costs the document's length times the letters of the words, and serves to hold the fast scan to its rules.
+bool escapes_may_spell_plainly(std::string_view document, std::span<const std::string_view> words);
+
 } // namespace appearance::archive

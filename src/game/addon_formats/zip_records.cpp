@@ -178,14 +178,37 @@ Result<void> inflate_data(const Bytes& zip, const Entry& entry, const BlockSink&
 
 } // namespace
 
-/// The end record is the last one whose comment reaches exactly to the end of the file.
+/// The end record is the last one whose comment reaches exactly to the end of the file. Java's own reader of archives
+/// takes, searching back from the end, the first record of the signature whose comment does so, or whose directory and
+/// first entry begin with their signatures: an end record in the comment of another may thus stand for a second
+/// directory, and the archive is refused.
 Result<Directory> locate_directory(const Bytes& zip) {
     const std::size_t tail_size = std::min<std::uint64_t>(zip.size, end_record_size + max_comment_size);
     const std::string tail = TRY(zip.read(zip.size - tail_size, tail_size));
+    const auto at_signature = [&](std::uint64_t offset, std::string_view signature) -> Result<bool> {
+        if (offset + signature.size() > zip.size)
+            return false;
+        return TRY(zip.read(offset, signature.size())) == signature;
+    };
+    bool another_directory = false;
     for (std::size_t length = end_record_size; length <= tail_size; ++length) {
         const std::string_view record = std::string_view(tail).substr(tail_size - length);
-        if (record.starts_with("PK\5\6") && u16(record, 20) == length - end_record_size)
-            return read_end_record(record, zip.size - length);
+        if (!record.starts_with("PK\5\6"))
+            continue;
+        const std::uint64_t position = zip.size - length;
+        if (u16(record, 20) == length - end_record_size) {
+            if (another_directory)
+                return invalid("В ZIP больше одного каталога: программы, которые его читают, могут увидеть в нём "
+                               "разные записи.");
+            return read_end_record(record, position);
+        }
+        const std::uint32_t directory_size = u32(record, 12);
+        const std::uint32_t directory_offset = u32(record, 16);
+        if (!another_directory && directory_size <= position && directory_offset <= position - directory_size) {
+            const std::uint64_t directory = position - directory_size;
+            another_directory =
+                TRY(at_signature(directory, "PK\1\2")) && TRY(at_signature(directory - directory_offset, "PK\3\4"));
+        }
     }
     return bad_directory();
 }

@@ -23,8 +23,8 @@ const ArchiveEntry mcmeta{"pack.mcmeta", R"({"pack":{"pack_format":34,"descripti
 const ArchiveEntry texture{"assets/minecraft/a.png", "pixels"};
 const ArchiveEntry mod_toml{"META-INF/neoforge.mods.toml", "[[mods]]\nmodId = \"x\""};
 
-std::string verdict(std::string_view zip, Kind kind = Kind::ResourcePack) {
-    return message_of(validate_zip_bytes(zip, kind));
+std::string verdict(std::string_view zip, Kind kind = Kind::ResourcePack, Bounds bounds = {}) {
+    return message_of(validate_zip_bytes(zip, kind, bounds));
 }
 
 std::string resource_pack(Entries extra = {}) {
@@ -220,6 +220,10 @@ TEST(Archive, KindsAreToldByTheirLayout) {
          {mods_toml("[[mods]]\nmodId = \"\"\"tavrel\\  \r\n\n  _auth\"\"\"\n" + nested_key(17))},
          "управляется лаунчером"},
         {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\\\u005Fauth\"\n" + nested_key(17))}, accepted},
+        // The id anywhere in the text, and spelt with a hyphen in an escape.
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = 'x'\n# replaces tavrel_auth\n")}, "управляется лаунчером"},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = 'x'\ndescription = 'Tavrel-Auth'\n")}, "управляется лаунчером"},
+        {Kind::Mod, {mods_toml("[[mods]]\nmodId = \"tavrel\\u002Dauth\"\n")}, "управляется лаунчером"},
     };
     for (const auto& test : cases)
         EXPECT_THAT(verdict(make_zip(test.entries), test.kind), HasSubstr(test.verdict)) << &test - cases;
@@ -303,6 +307,7 @@ TEST(Archive, TheAuthModNestedInAModIsRefused) {
         {carrying(escaped_id, true), refused},
         {carrying(auth_classes), refused},
         {carrying(auth_mod, false, own_name, own_name), refused},
+        {carrying(library, false, own_name, own_name), refused},
         {carrying(make_zip(carrying(declares_auth))), refused},
         {carrying(make_zip(carrying(auth_classes, true)), true), refused},
         // The loader finds a path as its file system reads it.
@@ -326,6 +331,7 @@ TEST(Archive, TheAuthModNestedInAModIsRefused) {
         // What the loader would fail on, or read otherwise.
         {carrying(auth_mod, false, nested_path, "META-INF/jarjar/missing.jar"), not_found},
         {carrying(library, false, "META-INF/jarjar/Lib-1.0.jar"), not_found},
+        {{mod_toml, {"META-INF/jarjar/metadata.json", jarjar_metadata({nested_path})}, {nested_path + "/"}}, not_found},
         {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[{"path":1}]})"}}, bad_metadata},
         {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[], "jars":[]})"}}, bad_metadata},
         {{mod_toml, {"META-INF/jarjar/metadata.json", "{\"jars\":[ // a comment\n]}"}}, bad_metadata},
@@ -467,18 +473,107 @@ std::string long_names(int count, std::size_t filler, Entries more = {}) {
     return make_zip(entries);
 }
 
+const std::string records_too_large =
+    "Каталоги ZIP и вложенных в него JAR с именами их записей не умещаются в память, отведённую проверке.";
+const std::string jars_too_large = "Вложенные JAR в распакованном виде не умещаются в память, отведённую проверке.";
+
 TEST(Archive, NestedJarsAndTheNamesOfEveryOpenLevelShareOneBoundInMemory) {
-    // A JAR nested in a JAR nested in the mod, each with 29,000 names of about 1 KB: with fillers of 60 MiB their bytes
-    // are within 256 MiB, but not with the entries and names of both levels.
+    // A JAR nested in a JAR nested in the mod, each with 2,000 names of about 1 KB: with fillers of 6 MiB their bytes
+    // are within a bound of 22 MiB, but not with the entries and names of both levels.
+    const Bounds bounds{.held = 22 << 20};
     const std::pair<std::size_t, std::string> cases[] = {
-        {20 << 20, accepted},
-        {60 << 20, "Вложенный JAR " + nested_path + ": ZIP превышает допустимый распакованный размер."},
+        {3 << 20, accepted},
+        {6 << 20, "Вложенный JAR " + nested_path + ": " + jars_too_large},
     };
     for (const auto& [filler, expected] : cases) {
-        const std::string inner = long_names(29'000, filler);
-        const std::string outer = long_names(29'000, filler, carrying(inner));
-        EXPECT_EQ(verdict(make_zip(carrying(outer)), Kind::Mod), expected) << filler;
+        const std::string inner = long_names(2'000, filler);
+        const std::string outer = long_names(2'000, filler, carrying(inner));
+        ASSERT_LT(2 * outer.size(), bounds.held);
+        EXPECT_EQ(verdict(make_zip(carrying(outer)), Kind::Mod, bounds), expected) << filler;
+        EXPECT_EQ(verdict(make_zip(carrying(outer)), Kind::Mod), accepted) << filler;
     }
+}
+
+TEST(Archive, EachPartOfWhatIsHeldCountsAgainstTheBound) {
+    // 1,000 names of about 1 KB: a directory of 1 MB with its records, which a pack holds a second time as it compares
+    // them, lower-cased.
+    Entries names = {mcmeta, texture};
+    for (int i = 0; i < 1'000; ++i)
+        names.push_back({"assets/" + std::string(250, 'b') + "/" + std::string(250, 'c') + "/" + std::string(250, 'e') +
+                         "/" + std::to_string(i) + std::string(230, 'd') + ".png"});
+    const std::string jar =
+        make_zip(carrying(make_zip({{.name = "zeros.bin", .content = std::string(2 << 20, '\0'), .stored = true}})));
+    const struct {
+        std::string zip;
+        Kind kind;
+        std::uint64_t bound;
+        std::string verdict;
+    } cases[] = {
+        {make_zip(names), Kind::ShaderPack, 1 << 20, records_too_large},
+        {make_zip(names), Kind::Mod, 1'600'000, "В JAR не найдены метаданные мода NeoForge."},
+        {make_zip(names), Kind::ResourcePack, 1'600'000, records_too_large},
+        {make_zip(names), Kind::ResourcePack, 3 << 20, accepted},
+        {jar, Kind::Mod, 2 << 20, jars_too_large},
+        {jar, Kind::Mod, 3 << 20, accepted},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(verdict(test.zip, test.kind, {.held = test.bound}), test.verdict) << &test - cases;
+}
+
+TEST(Archive, VersionedEntriesOfAMultiReleaseJarCountAsJavaServesThem) {
+    // Java serves META-INF/versions/<N>/<path> as <path> from version N on, where the manifest says so.
+    const std::string refused = "Tavrel Auth управляется лаунчером.";
+    const auto manifest = [](const std::string& attributes) {
+        return ArchiveEntry{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n" + attributes + "\r\n"};
+    };
+    const ArchiveEntry multi_release = manifest("Multi-Release: true\r\n");
+    const ArchiveEntry versioned_class{"META-INF/versions/17/dev/tavrel/auth/AuthMod.class", "x"};
+    const ArchiveEntry versioned_toml{"META-INF/versions/17/META-INF/neoforge.mods.toml", claiming("\"tavrel_auth\"")};
+    const std::string versioned_auth_mod = make_zip({multi_release, mod_toml, versioned_class});
+    const std::pair<Entries, std::string> cases[] = {
+        {{multi_release, mod_toml, versioned_class}, refused},
+        {{multi_release, mod_toml, versioned_toml}, refused},
+        {{manifest("multi-release: TRUE\r\n"), mod_toml, versioned_class}, refused},
+        {{manifest("Created-By: 17\r\nMulti-Rel\r\n ease: true\r\n"), mod_toml, versioned_class}, refused},
+        {{manifest("Multi-Release: true\n"), mod_toml, {"META-INF/versions/9/dev/Tavrel/Auth/A.class", "x"}}, refused},
+        {{{"meta-inf/manifest.mf", "Multi-Release: true\r\n"}, mod_toml, versioned_class}, refused},
+        {{multi_release, {"META-INF/versions/21/META-INF/mods.toml", "[[mods]]\nmodId = 'x'\n"}}, accepted},
+        {carrying(versioned_auth_mod), refused},
+        {carrying(make_zip(carrying(versioned_auth_mod, true))), refused},
+        // Without the attribute, they are entries like any other.
+        {{manifest(""), mod_toml, versioned_class}, accepted},
+        {{manifest("Multi-Release: false\r\n"), mod_toml, versioned_class, versioned_toml}, accepted},
+        {{manifest("X-Multi-Release: true\r\n"), mod_toml, versioned_class}, accepted},
+        {carrying(make_zip({manifest(""), mod_toml, versioned_class})), accepted},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(verdict(make_zip(test.first), Kind::Mod), test.second) << &test - cases;
+}
+
+TEST(Archive, AnArchiveThatJavasReadersMaySeeInTwoWaysIsRefused) {
+    // An end record whose comment holds a whole archive and a byte after it: the check takes the first, and
+    // Java's reader of archives, searching back from the end, the second.
+    const std::string two_directories = "Вложенный JAR " + nested_path +
+                                        ": В ZIP больше одного каталога: программы, которые его читают, могут увидеть "
+                                        "в нём разные записи.";
+    const std::string auth_mod = make_zip({mods_toml(claiming("\"tavrel_auth\"")), {"dev/tavrel/auth/A.class", "x"}});
+    const auto commented = [](std::string zip, const std::string& comment) {
+        const std::size_t record = zip.rfind(end);
+        zip[record + 20] = static_cast<char>(comment.size() & 0xff);
+        zip[record + 21] = static_cast<char>(comment.size() >> 8);
+        return zip + comment;
+    };
+    const std::string harmless = make_zip({mod_toml});
+    const std::pair<std::string, std::string> cases[] = {
+        {commented(harmless, auth_mod + "x"), two_directories.substr(two_directories.find("В ZIP"))},
+        {make_zip(carrying(commented(harmless, auth_mod + "x"))), two_directories},
+        {make_zip(carrying(commented(make_zip({mod_toml}), make_zip({mod_toml}) + "x"))), two_directories},
+        // A signature in a comment that describes no directory.
+        {commented(harmless, std::string(end) + std::string(18, '\0') + "tail"), accepted},
+        {commented(harmless, "x" + std::string(end) + "made by a tool"), accepted},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(verdict(test.first, Kind::Mod), test.second) << &test - cases;
 }
 
 TEST(Archive, JarsNestEightDeepOnASmallStack) {
@@ -613,6 +708,11 @@ TEST(Archive, RecordsMustAgreeWithEachOther) {
     ASSERT_EQ(verdict(zip), accepted);
     for (const auto& [name, broken] : cases)
         EXPECT_EQ(verdict(broken), bad_directory) << name;
+    // The data of the last entry, stored, may not run on into the directory.
+    std::string last_stored = make_zip({mcmeta, texture, {.name = "last", .content = "data", .stored = true}});
+    const std::size_t last_header = last_stored.rfind(central);
+    last_stored[last_header + 20] = 5;
+    EXPECT_EQ(verdict(last_stored), bad_directory);
     EXPECT_EQ(verdict(patched(zip, end, 20, 7, 2) + "comment"), accepted);
 }
 

@@ -1,0 +1,171 @@
+#include "game/addon_formats/mods_toml.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+namespace appearance::archive {
+namespace {
+
+constexpr std::array<std::string_view, 2> auth_mod_ids{"tavrel_auth", "tavrel-auth"};
+
+/// `piece` `times` over.
+std::string repeated(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
+    // Each digit of the game's reader: Arabic-Indic, fullwidth, Devanagari, a fullwidth letter and a leading "+".
+    const std::string arabic = "\\u٠٠٥F", fullwidth = "\\u００５Ｆ", devanagari = "\\U००००००५F", plus = "\\u+05F";
+    // Of four bytes: Mathematical and Adlam digits.
+    const std::string mathematical = "\\U𝟎𝟎𝟎𝟎𝟎𝟎𝟓F", adlam = "\\u𞥐𞥐𞥕F";
+    const std::pair<std::string, bool> cases[] = {
+        {"tavrel_auth", true},
+        {"TAVREL-Auth", true},
+        {"tavrel auth", false},
+        {"tavrel\\u005Fauth", true},
+        {"tavrel\\u005fauth", true},
+        {"tavrel\\x5Fauth", true},
+        {"tavrel\\U0000005Fauth", true},
+        {"tavrel\\u002Dauth", true},
+        {"tavrel\\u005Eauth", false},
+        {"tavrel\\u005eauth", false},
+        {"tavrel\\x5eauth", false},
+        {"tavrel\\u0041auth", false},
+        {"tavrel\\\\u005Fauth", false},
+        {"tavrel\\tauth", false},
+        {"tavrel\\bauth", false},
+        {"tavrel\\nauth", false},
+        {"tavrel\\fauth", false},
+        {"tavrel\\rauth", false},
+        {"tavrel\\\"auth", false},
+        {"\\tavrel_auth", true},
+        {"tavrel" + arabic + "auth", true},
+        {"tavrel" + fullwidth + "auth", true},
+        {"tavrel" + devanagari + "auth", true},
+        {"tavrel" + plus + "auth", true},
+        {"tavrel" + plus + " auth", false},
+        {"tavrel\\u+auth", true},
+        {"tavrel\\qauth", true},
+        {"tavrel\\жauth", true},
+        // A backslash before white space stands for nothing up to the next character of another kind, a carriage
+        // return before a line feed as much as either.
+        {"\"\"\"tavrel\\\r\n_auth\"\"\"", true},
+        {"\"\"\"tavrel\\\r\n \t\r\n  _auth\"\"\"", true},
+        {"tavrel\\ _auth", true},
+        {"tavrel\\\t_auth", true},
+        {"tavrel\\\n\\u+05Fauth", true},
+        {"tavrel\\\nx_auth", false},
+        // Runs of escapes that stand for any character: eleven spell a word, ten and a space do not.
+        {repeated(plus, 11), true},
+        {repeated(plus, 10) + " ", false},
+        {repeated(arabic, 11), true},
+        {repeated(arabic, 10) + " " + repeated(arabic, 10), false},
+        {repeated(fullwidth, 7) + "auth", true},
+        {repeated(fullwidth, 6) + "auth", false},
+        {repeated(devanagari, 6) + "_auth", true},
+        {repeated(mathematical, 11), true},
+        {repeated(mathematical, 10) + " " + repeated(adlam, 10), false},
+        {repeated(adlam, 5) + repeated(arabic, 6), true},
+        // Escapes of one shape but the last, which is no longer one of them or ends elsewhere.
+        {repeated(arabic, 10) + "\\u٠٠٥-", true},
+        {repeated(arabic, 4) + "\\u٠٠٥-" + repeated(arabic, 5), false},
+        {repeated(arabic, 10) + "\\u٠٠٥ق", true},
+        {repeated(arabic, 10) + "\\u٠٠٥", true},
+        {repeated(fullwidth, 10) + "\\u００５Ｆ-", true},
+        {repeated(fullwidth, 10) + "\\u0041", false},
+        // Bytes of the shape of those before in their high bits alone, which are no sequences of UTF-8.
+        {repeated("\\u٠٠٤١", 5) + "\\u" + repeated("\xF0\x80", 4) + "++_auth" + std::string(40, ' '), true},
+        {repeated("\\U+0000041", 4) + repeated(arabic, 3) + "auth", true},
+        {repeated(plus, 7) + "\\ \n " + repeated(plus, 4), true},
+        {repeated(plus, 6) + "-" + repeated(plus, 4), true},
+        {repeated(plus, 6) + "." + repeated(plus, 4), false},
+        // A "-" among digits beyond ASCII, where a reading may go on.
+        {"tavre\\x٠-auth, and more", true},
+        {"tavre\\u٠٠٠-auth, and more", true},
+        // A reading that an escape before the run brings into it, beside those of the run.
+        {"tavre\\U+" + repeated("\\u+041", 2) + "auth", true},
+        {"ta" + repeated(arabic, 4) + "_" + repeated(plus, 4), true},
+        {repeated("\\u00412", 11), false},
+        {repeated("\\u0041", 11), false},
+        // Where an escape's digits run out, and the document with them.
+        {"tavrel_aut\\u+0", true},
+        {"tavrel_aut\\u005", true},
+        {"tavrel_aut\\u", true},
+        {"tavrel_aut\\", false},
+        {"tavrel_au\\u+", false},
+    };
+    for (const auto& [document, expected] : cases) {
+        EXPECT_EQ(escapes_may_spell_plainly(document, auth_mod_ids), expected) << document;
+        EXPECT_EQ(escapes_may_spell(document, auth_mod_ids), expected) << document;
+    }
+}
+
+TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReadingOnDocumentsOfEscapes) {
+    // Documents made of the pieces that the scan takes apart, in every order: the same seed gives the same ones
+    // everywhere.
+    const std::string_view pieces[] = {
+        "t",           "a",
+        "v",           "r",
+        "e",           "l",
+        "_",           "-",
+        "u",           "T",
+        "A",           " ",
+        "\n",          "\r\n",
+        "\t",          "\"",
+        "'",           "=",
+        "[",           "0",
+        "\\",          "\\\\",
+        "\\ ",         "\\\n",
+        "\\\r\n",      "\\\t",
+        "\\u005F",     "\\u005f",
+        "\\u002D",     "\\x5F",
+        "\\U0000005F", "\\u0074",
+        "\\u+05F",     "\\u+041",
+        "\\U+0000041", "\\u٠٠٤١",
+        "\\u００４Ａ", "\\U०००००००५F",
+        "\\u+",        "\\u0",
+        "\\q",         "\\t",
+        "\\u00",       "٠",
+        "ж",           "+",
+    };
+    const std::string_view any_character[] = {"\\u+041", "\\U+0000041", "\\u٠٠٤١", "\\u００４Ａ", "\\q", "\\u+"};
+    constexpr std::string_view word = "tavrel_auth";
+    std::mt19937 random(44);
+    int found = 0;
+    for (int document_index = 0; document_index < 4'000; ++document_index) {
+        // Mostly the word's letters in order, each written plainly, as its escape, or as an escape of any character.
+        std::string document;
+        const std::size_t length = random() % 40;
+        for (std::size_t piece = 0; piece < length; ++piece) {
+            const char letter = word[piece % word.size()];
+            switch (random() % 4) {
+            case 0:
+                document += letter;
+                break;
+            case 1:
+                document += "\\u00";
+                document += "0123456789ABCDEF"[letter >> 4];
+                document += "0123456789abcdef"[letter & 0xF];
+                break;
+            case 2:
+                document += any_character[random() % std::size(any_character)];
+                break;
+            default:
+                document += pieces[random() % std::size(pieces)];
+            }
+        }
+        const bool plainly = escapes_may_spell_plainly(document, auth_mod_ids);
+        found += plainly ? 1 : 0;
+        ASSERT_EQ(escapes_may_spell(document, auth_mod_ids), plainly) << document;
+    }
+    // Enough of them spell a word for the comparison to tell.
+    EXPECT_GT(found, 100);
+}
+
+} // namespace
+} // namespace appearance::archive
