@@ -2,6 +2,7 @@
 
 #include "game/files.h"
 #include "game/profile/store.h"
+#include "platform/file_names.h"
 
 #include <fmt/format.h>
 
@@ -132,7 +133,7 @@ void record(const profile::Store& store, std::string_view stage, json::Value fie
 
     const fs::path folder = files::is_folder(store.logs_dir()) ? store.logs_dir() : store.root();
     if (const auto written = append(folder / "launcher-diagnostics.jsonl", line); !written)
-        std::fputs(fmt::format("Launcher diagnostics unavailable: {}; {}", written.error().message(), line).c_str(),
+        std::fputs(fmt::format("Launcher diagnostics unavailable: {}; {}", platform::error_text(written.error()), line).c_str(),
                    stderr);
 }
 
