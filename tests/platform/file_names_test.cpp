@@ -90,7 +90,8 @@ TEST(FileNames, TheSystemsWordsAreUtf8WhateverTheCharacterSetOfTheLocale) {
         const locale_t usual = ::uselocale(locale);
         // What a library asks of the C library in the same locale first is no account of the words that follow.
         const std::string library = std::strerror(ENOSPC);
-        const std::string words = error_text(ENOSPC), code_words = error_text(std::make_error_code(std::errc::io_error));
+        const std::string words = error_text(ENOSPC),
+                          code_words = error_text(std::make_error_code(std::errc::io_error));
         const std::string child = child_error_text({{"LANG", name}, {"LC_CTYPE", "C.UTF-8"}}, ENOSPC);
         const std::string in_locale = child_error_text({{"LANG", name}}, ENOSPC);
         ::uselocale(usual);
@@ -101,7 +102,8 @@ TEST(FileNames, TheSystemsWordsAreUtf8WhateverTheCharacterSetOfTheLocale) {
         EXPECT_EQ(child, words) << name;
         // A child whose character type is the 8-bit one prints its words in that character set.
         EXPECT_NE(in_locale, words) << name;
-        EXPECT_EQ(in_locale.size(), std::ranges::count_if(words, [](unsigned char byte) { return (byte & 0xC0) != 0x80; }))
+        EXPECT_EQ(in_locale.size(),
+                  std::ranges::count_if(words, [](unsigned char byte) { return (byte & 0xC0) != 0x80; }))
             << name;
     }
 }
