@@ -19,9 +19,11 @@ platform::Child start(const support::TempDir& folder, std::vector<std::string> o
         .value();
 }
 
-// The worker ends while the tracer stops the road's threads at the point: the tracer waits for what is left.
+// The worker ends while the tracer stops the road's threads at the point: the tracer waits for what is left. Rounds go
+// on until the tracer has met that.
 TEST(Held, HoldsARoadWhoseOtherThreadEndsAsItGetsThere) {
-    for (int round = 0; round < 50; ++round) {
+    int met = 0, round = 0;
+    for (; round < 50 && met == 0; ++round) {
         const support::TempDir folder;
         Held held("a file named there", [&] { return fs::exists(folder / "there"); });
         auto road = start(folder);
@@ -31,7 +33,27 @@ TEST(Held, HoldsARoadWhoseOtherThreadEndsAsItGetsThere) {
         held.let_go();
         const auto status = road.wait_for(stopping).value();
         ASSERT_TRUE(status && status->success()) << "round " << round;
+        met += held.ends_while_holding();
     }
+    EXPECT_GT(met, 0) << "in " << round << " rounds the worker never ended as the road was held";
+}
+
+// Threads that start and end as fast as they can: the first stop and the end of one may both come before the news of
+// its start, which then tells of a thread that is no more. Rounds go on until the tracer has met that.
+TEST(Held, HoldsARoadWhoseThreadsEndBeforeTheNewsOfTheirStart) {
+    int met = 0, round = 0;
+    for (; round < 100 && met == 0; ++round) {
+        const support::TempDir folder;
+        Held held("a file named there", [&] { return fs::exists(folder / "there"); });
+        auto road = start(folder, {"--crowd"});
+        held.take(road.pid());
+        ASSERT_TRUE(held.reached()) << "round " << round << ": " << held.missed().value_or("the road ended");
+        held.let_go();
+        const auto status = road.wait_for(stopping).value();
+        ASSERT_TRUE(status && status->success()) << "round " << round;
+        met += held.ends_before_their_start();
+    }
+    EXPECT_GT(met, 0) << "in " << round << " rounds no thread of the road ended before the news of its start";
 }
 
 TEST(Held, KillsARoadThatIsNotHeldInTimeAndSaysWhatItWaitedFor) {
