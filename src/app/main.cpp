@@ -1,8 +1,8 @@
 #include "app/application.h"
 #include "app/launcher.h"
 #include "platform/data_dir.h"
-#include "platform/quit_requests.h"
 #include "platform/file_names.h"
+#include "platform/quit_requests.h"
 
 #include <fmt/core.h>
 

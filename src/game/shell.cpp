@@ -1,8 +1,8 @@
 #include "game/shell.h"
 
 #include "game/files.h"
-#include "platform/open.h"
 #include "platform/file_names.h"
+#include "platform/open.h"
 
 namespace game::shell {
 

@@ -187,9 +187,8 @@ TEST_F(Reader, AStopEndsAStalledLoadAtOnceAndReportsNothing) {
     box.inject(deployment::news_url, fault::Stall{});
     base::StopSource stop;
     // No limit of its own ends it meanwhile, so that only the stop can.
-    auto loaded = std::async(std::launch::async, [&] {
-        return load(deployment::news_url, stop.get_token(), {.connect = 1h, .total = 1h});
-    });
+    auto loaded = std::async(
+        std::launch::async, [&] { return load(deployment::news_url, stop.get_token(), {.connect = 1h, .total = 1h}); });
     ASSERT_TRUE(support::eventually([&] { return box.stalled() == 1; }));
 
     stop.request_stop();

@@ -2,8 +2,8 @@
 
 #include "base/text.h"
 #include "platform/disk.h"
-#include "platform/tree.h"
 #include "platform/file_names.h"
+#include "platform/tree.h"
 
 #include <fmt/format.h>
 
