@@ -3,8 +3,8 @@
 #include "appearance/actions.h"
 #include "base/text.h"
 
-#include <fmt/ranges.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 
