@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         ::poll(&opened, 1, 60'000);
         std::_Exit(0);
     }).detach();
-    std::cout << "ready" << std::endl;
+    std::cout << "ready\n" << std::flush;
     int signal = 0;
     sigwait(&terminate, &signal);
     // The first thread alone, as the C library never ends it.

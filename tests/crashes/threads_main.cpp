@@ -16,6 +16,7 @@
 
 /// The C library's clone under the name that sanitisers leave alone: what they put in its place takes a clone for the
 /// start of a process, not of a thread.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's own name for it.
 extern "C" int __clone(int (*function)(void*), void* stack, int flags, void* argument, ...);
 
 namespace {

@@ -123,6 +123,7 @@ std::string converted(const std::string& text, const char* codeset) {
     if (std::string_view(codeset) == "UTF-8")
         return text;
     const iconv_t conversion = ::iconv_open((std::string(codeset) + "//TRANSLIT").c_str(), "UTF-8");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open tells its failure by this value.
     if (conversion == reinterpret_cast<iconv_t>(-1))
         return text;
     std::string result(text.size() * 4, '\0');
