@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/launcher.h"
 #include "platform/data_dir.h"
+#include "platform/file_names.h"
 #include "platform/quit_requests.h"
 
 #include <fmt/core.h>
@@ -19,7 +20,7 @@ int fail(std::string_view message) {
 std::unique_ptr<platform::QuitRequests> watch_quit_requests() {
     auto requests = platform::QuitRequests::watch();
     if (!requests) {
-        fmt::print(stderr, "Launcher signals: {}\n", requests.error().message());
+        fmt::print(stderr, "Launcher signals: {}\n", platform::error_text(requests.error()));
         return nullptr;
     }
     return std::move(*requests);

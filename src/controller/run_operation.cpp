@@ -8,6 +8,7 @@
 #include "game/distribution/published.h"
 #include "game/distribution/sync.h"
 #include "game/install/check.h"
+#include "game/install/manager.h"
 #include "game/install/pipeline.h"
 #include "game/java/managed.h"
 #include "game/java/selection.h"
@@ -57,6 +58,22 @@ Result<void> apply_folder(const Operation& operation, Context& context, const Ca
     return select_root(operation.folder, context);
 }
 
+/// The longest that a game which has been seen ending may go on holding the install lock.
+constexpr std::chrono::seconds game_ending{15};
+
+/// A game is seen ending once its first thread has, but it holds the install lock until its last thread has ended
+/// too, and so does anything that it started with the lock's descriptor. Returns once the lock is free, or once that
+/// has taken too long: the operation that follows then tells of a lock that is taken.
+Result<void> wait_for_the_lock_of_an_ending_game(const Store& store, const Cancel& cancel) {
+    const auto until = std::chrono::steady_clock::now() + game_ending;
+    for (auto lock = install::lock(store); !lock && lock.error().kind == ErrorKind::Busy; lock = install::lock(store)) {
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+        TRY(cancel.sleep(std::chrono::milliseconds(100)));
+    }
+    return {};
+}
+
 /// A game started by an earlier launcher holds the install lock, so nothing can be done until it ends.
 Result<void> wait_for_running_game(const Store& store, const Cancel& cancel,
                                    const download::ProgressCallback& progress) {
@@ -66,7 +83,7 @@ Result<void> wait_for_running_game(const Store& store, const Cancel& cancel,
     progress({.title = "Minecraft уже работает", .detail = fmt::format("PID {}", running->pid)});
     while (running->alive())
         TRY(cancel.sleep(std::chrono::seconds(1)));
-    return {};
+    return wait_for_the_lock_of_an_ending_game(store, cancel);
 }
 
 std::string pack_label(const std::optional<pack::Receipt>& receipt) {

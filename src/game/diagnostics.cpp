@@ -2,6 +2,7 @@
 
 #include "game/files.h"
 #include "game/profile/store.h"
+#include "platform/file_names.h"
 
 #include <fmt/format.h>
 
@@ -131,9 +132,11 @@ void record(const profile::Store& store, std::string_view stage, json::Value fie
     const std::string line = json::compact(std::move(entry)) + '\n';
 
     const fs::path folder = files::is_folder(store.logs_dir()) ? store.logs_dir() : store.root();
-    if (const auto written = append(folder / "launcher-diagnostics.jsonl", line); !written)
-        std::fputs(fmt::format("Launcher diagnostics unavailable: {}; {}", written.error().message(), line).c_str(),
-                   stderr);
+    if (const auto written = append(folder / "launcher-diagnostics.jsonl", line); !written) {
+        const auto text =
+            fmt::format("Launcher diagnostics unavailable: {}; {}", platform::error_text(written.error()), line);
+        std::fputs(text.c_str(), stderr);
+    }
 }
 
 } // namespace game::diagnostics

@@ -1,6 +1,7 @@
 #include "game/error.h"
 
 #include "base/json.h"
+#include "platform/file_names.h"
 
 #include <fmt/format.h>
 
@@ -17,7 +18,7 @@ std::string_view name(ErrorKind kind) {
 
 Error::Error(std::error_code io_error)
     : kind(io_error == std::errc::no_space_on_device ? ErrorKind::NoSpace : ErrorKind::Io),
-      message(fmt::format("Ошибка файлов: {}", io_error.message())) {}
+      message(fmt::format("Ошибка файлов: {}", platform::error_text(io_error))) {}
 
 Error::Error(const json::Error& json_error)
     : kind(ErrorKind::Invalid), message(fmt::format("Некорректные метаданные: {}", json_error.message)) {}

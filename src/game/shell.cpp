@@ -1,6 +1,7 @@
 #include "game/shell.h"
 
 #include "game/files.h"
+#include "platform/file_names.h"
 #include "platform/open.h"
 
 namespace game::shell {
@@ -10,7 +11,7 @@ Result<std::string> directory(const fs::path& path) {
     const fs::path resolved = fs::canonical(path, error);
     if (error || !files::is_folder(resolved))
         return fail(ErrorKind::Io, "Не удалось открыть папку «{}»: {}", files::java_path(path),
-                    error ? error.message() : "по этому пути находится файл, а не папка");
+                    error ? platform::error_text(error) : "по этому пути находится файл, а не папка");
     return files::java_path(resolved);
 }
 
@@ -18,7 +19,7 @@ Result<int> open_folder(const fs::path& path) {
     const std::string folder = TRY(directory(path));
     const auto status = platform::open_in_desktop(folder);
     if (!status)
-        return fail(ErrorKind::Io, "Finder не открыл папку «{}»: {}", folder, status.error().message());
+        return fail(ErrorKind::Io, "Finder не открыл папку «{}»: {}", folder, platform::error_text(status.error()));
     if (!status->success())
         return fail(ErrorKind::Io, "Finder не открыл папку «{}» ({})", folder, status->text());
     return *status->code;

@@ -2,6 +2,9 @@
 
 #include "platform/child.h"
 
+#include <string>
+#include <system_error>
+
 namespace platform {
 
 /// Makes a child with `environment` decode file names as UTF-8, the encoding of every path that the launcher hands
@@ -13,6 +16,14 @@ namespace platform {
 /// names the UTF-8 form of its language instead, or C.UTF-8, and every variable that works stays. Java on macOS
 /// always takes file names as UTF-8, whatever the locale, and there the environment stays as the player has it.
 void decode_file_names_as_utf8(Environment& environment);
+
+/// The system's words for `error`, in the language of the launcher's messages and in UTF-8 whatever character set its
+/// locale names, as every text of the launcher is. Words that the C library gives anywhere in this process are UTF-8
+/// from then on.
+std::string error_text(std::error_code error);
+
+/// The words for the errno value `error`, as above.
+std::string error_text(int error);
 
 /// The words for the system's error `error` that a child with `environment` prints once it takes its locale from it,
 /// as Java does: in the language of its messages and the character set of its character type, which may be another

@@ -3,6 +3,7 @@
 #include "base/descriptor.h"
 #include "base/try.h"
 #include "platform/disk.h"
+#include "platform/file_names.h"
 
 #include <fmt/format.h>
 
@@ -341,7 +342,7 @@ std::string TreeLeft::describe() const {
     case Reason::Refused:
         break;
     }
-    return fmt::format("{}: {}", path.string(), error.message());
+    return fmt::format("{}: {}", path.string(), error_text(error));
 }
 
 std::expected<void, TreeLeft> remove_tree(const std::filesystem::path& path) {

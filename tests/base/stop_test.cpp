@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace base {
 namespace {
@@ -164,28 +169,38 @@ private:
     std::function<void()> let_go_;
 };
 
+/// Whether the thread `id` of this process sleeps in the system, as one that waits for a lock does.
+bool asleep(pid_t id) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto state = line.rfind(") ");
+    return state != std::string::npos && state + 2 < line.size() && (line[state + 2] == 'S' || line[state + 2] == 'D');
+}
+
 TEST(Stop, AWaitMissesNoNotificationSentTheMomentItLetsTheCallersLockGo) {
-    for (int round = 0; round < 200; ++round) {
+    for (const auto& [one, with_deadline] : {std::pair(true, false), {false, false}, {true, true}, {false, true}}) {
         std::mutex mutex;
         ConditionVariable condition;
         bool ready = false;
-        std::atomic<bool> notified = false;
+        std::atomic<pid_t> notifier_id = 0;
+        std::atomic<bool> notifying = false, notified = false;
         std::thread notifier;
-        const bool one = round % 2 == 0;
-        const bool with_deadline = round % 4 >= 2;
         // In that moment another thread changes the state and notifies. A wait that keeps notifications out until it
-        // has begun holds it up, however long this waits for it; with any other it is done in a few turns, and lost.
+        // has begun holds it up, asleep in its notification, until the wait begins; with any other it is done, and
+        // the notification lost. The moment lasts until one or the other is seen.
         const auto notify = [&] {
             notifier = std::thread([&] {
+                notifier_id = ::gettid();
                 {
                     const std::scoped_lock changing(mutex);
                     ready = true;
                 }
+                notifying = true;
                 one ? condition.notify_one() : condition.notify_all();
                 notified = true;
             });
-            for (int turn = 0; turn < 1000 && !notified; ++turn)
-                std::this_thread::yield();
+            EXPECT_TRUE(support::eventually([&] { return notified || (notifying && asleep(notifier_id)); }));
         };
         StopSource give_up;
         auto waiting = std::async(std::launch::async, [&] {
@@ -202,7 +217,7 @@ TEST(Stop, AWaitMissesNoNotificationSentTheMomentItLetsTheCallersLockGo) {
         give_up.request_stop();
         EXPECT_TRUE(waiting.get());
         notifier.join();
-        ASSERT_TRUE(woken) << "the notification was lost in round " << round << " (" << (one ? "one" : "all")
+        ASSERT_TRUE(woken) << "the notification was lost (" << (one ? "one" : "all")
                            << (with_deadline ? ", with a deadline)" : ")");
     }
 }

@@ -3,9 +3,18 @@
 #include "base/deployment.h"
 #include "base/stop.h"
 #include "base/text.h"
+#include "game/install/manager.h"
+#include "game/process/identity.h"
+#include "platform/child.h"
 #include "sandbox/services/modpack.h"
 #include "support/game/client.h"
 #include "support/results.h"
+#include "support/wait.h"
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <future>
 
 namespace {
 
@@ -183,6 +192,37 @@ TEST_F(Operations, APlayThatIsRefusedOrStoppedLeavesTheClientReady) {
     stopped.request(game::CancelMode::Stop);
     EXPECT_EQ(run({.kind = Kind::Play, .ram_gb = 2}, stopped).notice_title, std::nullopt);
     EXPECT_EQ(standing, ready);
+}
+
+// A game ends as a game of many threads may: its first thread ends, and the rest hold the install lock on until the
+// launcher first tries to take it.
+TEST_F(Operations, ABootWaitsForTheLockOfTheGameOfAnEarlierLauncherThatIsEnding) {
+    install();
+    // The game's standard input is the only descriptor of the lock that is left.
+    auto game = [&] {
+        const auto lock = must(game::install::lock(*context.store));
+        return platform::Child::spawn({.program = ENDING_GAME_PROGRAM,
+                                       .arguments = {context.store->root() / "launcher.lock"},
+                                       .input = platform::Stdio::to(lock),
+                                       .output = platform::Stdio::pipe(),
+                                       .kill_on_destruction = true})
+            .value();
+    }();
+    std::array<char, 16> line{};
+    ASSERT_EQ(game.output().read(line).value(), "ready\n");
+    must(game::process::write_marker(must(game::process::marker_path(context.store->root())), game.pid()));
+
+    std::atomic<bool> waiting = false;
+    auto booting = std::async(std::launch::async, [&] {
+        return run_operation({Kind::Boot}, context, {}, [&](const game::download::Progress& progress) {
+            waiting = waiting || progress.title == "Minecraft уже работает";
+        });
+    });
+    ASSERT_TRUE(eventually([&] { return waiting.load(); }));
+    game.kill(SIGTERM);
+    const auto result = booting.get();
+    EXPECT_TRUE(succeeded(result));
+    EXPECT_EQ(conclude({Operation{Kind::Boot}, standing}, result, context, false).standing.state, State::Ready);
 }
 
 TEST_F(Operations, ANetworkFailureIsShownButItsAddressIsNotLogged) {

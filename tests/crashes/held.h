@@ -69,6 +69,12 @@ public:
         return std::unique_ptr<Deadline, void (*)(Deadline*)>(this, [](Deadline* deadline) { deadline->disarm(); });
     }
 
+    /// Says what the tracer waits for now, with the same bound.
+    void awaiting(std::string awaited) {
+        const std::scoped_lock lock(mutex_);
+        awaited_ = std::move(awaited);
+    }
+
     /// What the tracer waited for when its time was up; nothing while it has not been.
     std::optional<std::string> missed() const {
         const std::scoped_lock lock(mutex_);
@@ -143,6 +149,7 @@ public:
             if (::ptrace(PTRACE_SEIZE, thread, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE) != 0)
                 throw std::runtime_error(fmt::format("cannot trace the road: {}", std::strerror(errno)));
             threads_.insert(thread);
+            started_.insert(thread);
         }
         // Each thread stops once more for its tracer, which lets it go on from there.
         ::kill(road, SIGCONT);
@@ -174,6 +181,11 @@ public:
 
     /// What the tracer waited for when it gave up and killed the road; nothing while it has not.
     std::optional<std::string> missed() const { return deadline_ ? deadline_->missed() : std::nullopt; }
+
+    /// How many threads of the road ended before the tracer had the news of their start, and how many as it stopped
+    /// the road's threads to hold them.
+    int ends_before_their_start() const { return ends_before_their_start_; }
+    int ends_while_holding() const { return ends_while_holding_; }
 
     /// Lets the road go on untraced, each thread from where it was held. Of a road that was killed meanwhile, what
     /// remains of its threads is cleared away, so that a wait for its end sees it.
@@ -213,6 +225,12 @@ private:
         ::waitpid(info.si_pid, &status, __WALL);
         if (info.si_code != CLD_TRAPPED) {
             threads_.erase(info.si_pid);
+            ends_while_holding_ += holding_ ? 1 : 0;
+            // Its first stop and its end may both come before the news of its start, which must not count it again.
+            if (!started_.erase(info.si_pid)) {
+                ended_unannounced_.insert(info.si_pid);
+                ++ends_before_their_start_;
+            }
             return std::nullopt;
         }
         // The first stop of a thread that the road has just started may come before the news of its start.
@@ -242,13 +260,17 @@ private:
         return entered == calls_.end() || !harmless.contains(entered->second);
     }
 
-    /// Counts a thread that the stopped one has just started.
+    /// Counts a thread that the stopped one has just started, unless it has ended already.
     void note_start(const Stop& stop) {
-        if (stop.status >> 16 == PTRACE_EVENT_CLONE) {
-            unsigned long thread = 0;
-            ::ptrace(PTRACE_GETEVENTMSG, stop.thread, nullptr, &thread);
-            threads_.insert(static_cast<pid_t>(thread));
-        }
+        if (stop.status >> 16 != PTRACE_EVENT_CLONE)
+            return;
+        unsigned long news = 0;
+        ::ptrace(PTRACE_GETEVENTMSG, stop.thread, nullptr, &news);
+        const auto thread = static_cast<pid_t>(news);
+        if (ended_unannounced_.erase(thread))
+            return;
+        started_.insert(thread);
+        threads_.insert(thread);
     }
 
     /// Lets a thread go on from a stop, with the signal that the stop was for.
@@ -261,13 +283,21 @@ private:
     /// has ended instead.
     bool hold(std::set<pid_t> stopped) {
         holding_ = true;
-        std::set<pid_t> running;
-        std::ranges::set_difference(threads_, stopped, std::inserter(running, running.end()));
-        for (const pid_t thread : running)
+        const auto running = [&] {
+            std::set<pid_t> left;
+            std::ranges::set_difference(threads_, stopped, std::inserter(left, left.end()));
+            return left;
+        };
+        const auto waiting_for = [](const std::set<pid_t>& threads) {
+            return fmt::format("threads {} of the road to stop", fmt::join(threads, ", "));
+        };
+        for (const pid_t thread : running())
             ::ptrace(PTRACE_INTERRUPT, thread, nullptr, nullptr);
-        const auto watched = deadline_->watching(
-            fmt::format("threads {} of the road to stop", fmt::join(running, ", ")), Deadline::Clock::now() + stopping);
-        while (!ended_ && std::ranges::any_of(threads_, [&](pid_t thread) { return !stopped.contains(thread); })) {
+        const auto watched = deadline_->watching(waiting_for(running()), Deadline::Clock::now() + stopping);
+        // The threads that are waited for change as they stop, end or start others; a road killed for its time names
+        // those that it did not stop.
+        for (auto left = running(); !ended_ && !left.empty(); left = running()) {
+            deadline_->awaiting(waiting_for(left));
             const auto stop = next_event();
             if (!stop)
                 continue;
@@ -292,6 +322,11 @@ private:
     Deadline::Clock::time_point until_held_;
     pid_t road_ = -1;
     std::set<pid_t> threads_;
+    /// The threads whose start the tracer knows of and that have not ended, and those that ended before it knew.
+    std::set<pid_t> started_;
+    std::set<pid_t> ended_unannounced_;
+    int ends_before_their_start_ = 0;
+    int ends_while_holding_ = 0;
     /// The system call that each thread went into last, and the signal that each held thread is to get.
     std::map<pid_t, std::uint64_t> calls_;
     std::map<pid_t, int> signals_;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace crashes {
 namespace {
 
@@ -19,19 +23,40 @@ platform::Child start(const support::TempDir& folder, std::vector<std::string> o
         .value();
 }
 
-// The worker ends while the tracer stops the road's threads at the point: the tracer waits for what is left.
-TEST(Held, HoldsARoadWhoseOtherThreadEndsAsItGetsThere) {
-    for (int round = 0; round < 50; ++round) {
+/// Holds the road at its point and lets it go to its end, round after round, until `met` finds in a round what the
+/// test looks for: a road that may or may not show it in one round shows it within a few.
+testing::AssertionResult holds_until(const std::vector<std::string>& options,
+                                     const std::function<bool(const Held&)>& met) {
+    constexpr int rounds = 50;
+    for (int round = 0; round < rounds; ++round) {
         const support::TempDir folder;
         Held held("a file named there", [&] { return fs::exists(folder / "there"); });
-        auto road = start(folder);
+        auto road = start(folder, options);
         held.take(road.pid());
-        ASSERT_TRUE(held.reached()) << "round " << round << ": " << held.missed().value_or("the road ended");
-        EXPECT_FALSE(fs::exists(folder / "here"));
+        if (!held.reached())
+            return testing::AssertionFailure() << "round " << round << ": " << held.missed().value_or("the road ended");
+        if (fs::exists(folder / "here"))
+            return testing::AssertionFailure() << "round " << round << ": the road ran past its point";
         held.let_go();
         const auto status = road.wait_for(stopping).value();
-        ASSERT_TRUE(status && status->success()) << "round " << round;
+        if (!status || !status->success())
+            return testing::AssertionFailure()
+                   << "round " << round << ": the road ended with " << (status ? status->text() : "no end in time");
+        if (met(held))
+            return testing::AssertionSuccess();
     }
+    return testing::AssertionFailure() << "no round of " << rounds << " showed it";
+}
+
+// Workers end while the tracer stops the road's threads at the point: the tracer waits for what is left.
+TEST(Held, HoldsARoadWhoseOtherThreadEndsAsItGetsThere) {
+    EXPECT_TRUE(holds_until({}, [](const Held& held) { return held.ends_while_holding() > 0; }));
+}
+
+// Threads that start and end as fast as they can: the first stop and the end of one may both come before the news of
+// its start, which then tells of a thread that is no more.
+TEST(Held, HoldsARoadWhoseThreadsEndBeforeTheNewsOfTheirStart) {
+    EXPECT_TRUE(holds_until({"--crowd"}, [](const Held& held) { return held.ends_before_their_start() > 0; }));
 }
 
 TEST(Held, KillsARoadThatIsNotHeldInTimeAndSaysWhatItWaitedFor) {

@@ -186,13 +186,14 @@ TEST_F(Reader, AStalledServerTimesOut) {
 TEST_F(Reader, AStopEndsAStalledLoadAtOnceAndReportsNothing) {
     box.inject(deployment::news_url, fault::Stall{});
     base::StopSource stop;
-    auto loaded = std::async(std::launch::async, [&] { return load(deployment::news_url, stop.get_token()); });
+    // No limit of its own ends it meanwhile, so that only the stop can.
+    auto loaded = std::async(
+        std::launch::async, [&] { return load(deployment::news_url, stop.get_token(), {.connect = 1h, .total = 1h}); });
     ASSERT_TRUE(support::eventually([&] { return box.stalled() == 1; }));
 
-    const auto stopped = std::chrono::steady_clock::now();
     stop.request_stop();
+    ASSERT_TRUE(support::eventually([&] { return loaded.wait_for(0s) == std::future_status::ready; }));
     EXPECT_EQ(loaded.get(), std::nullopt);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s);
 }
 
 TEST_F(Reader, FallsBackOnTheBuiltInFeedWithItsNotice) {

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <locale.h>
+
 namespace platform {
 namespace {
 
@@ -73,6 +79,33 @@ TEST(FileNames, TheLanguageKeepsItsUtf8Form) {
     for (const char* missing : {"ru_RU", "ru_RU.CP1251@old"})
         EXPECT_EQ(utf8_file_names({{"LANG", missing}}), (Environment{{"LANG", "ru_RU.UTF-8"}})) << missing;
     EXPECT_EQ(utf8_file_names({{"LANG", "ru_RU.UTF-8"}}), (Environment{{"LANG", "ru_RU.UTF-8"}}));
+}
+
+TEST(FileNames, TheSystemsWordsAreUtf8WhateverTheCharacterSetOfTheLocale) {
+    // A system on which Russian is installed in its 8-bit character sets alone.
+    const support::Locales locales({{"ru_RU.KOI8-R", "KOI8-R"}, {"ru_RU.CP1251", "CP1251"}, {"ru_RU", "ISO-8859-5"}});
+    for (const char* name : {"ru_RU.KOI8-R", "ru_RU.CP1251", "ru_RU"}) {
+        const locale_t locale = ::newlocale(LC_ALL_MASK, name, nullptr);
+        ASSERT_NE(locale, nullptr) << name;
+        const locale_t usual = ::uselocale(locale);
+        // What a library asks of the C library in the same locale first is no account of the words that follow.
+        const std::string library = std::strerror(ENOSPC);
+        const std::string words = error_text(ENOSPC),
+                          code_words = error_text(std::make_error_code(std::errc::io_error));
+        const std::string child = child_error_text({{"LANG", name}, {"LC_CTYPE", "C.UTF-8"}}, ENOSPC);
+        const std::string in_locale = child_error_text({{"LANG", name}}, ENOSPC);
+        ::uselocale(usual);
+        ::freelocale(locale);
+        EXPECT_EQ(words, "На устройстве не осталось свободного места") << name;
+        EXPECT_EQ(code_words, "Ошибка ввода/вывода") << name;
+        EXPECT_EQ(library, words) << name;
+        EXPECT_EQ(child, words) << name;
+        // A child whose character type is the 8-bit one prints its words in that character set.
+        EXPECT_NE(in_locale, words) << name;
+        EXPECT_EQ(in_locale.size(),
+                  std::ranges::count_if(words, [](unsigned char byte) { return (byte & 0xC0) != 0x80; }))
+            << name;
+    }
 }
 
 } // namespace

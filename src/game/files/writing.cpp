@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "platform/disk.h"
+#include "platform/file_names.h"
 #include "platform/tree.h"
 
 #include <fmt/format.h>
@@ -58,7 +59,7 @@ Result<void> remove_tree(const fs::path& path) {
     }
     // A full disk is told as such, as by every conversion of a system error.
     const ErrorKind kind = Error(left.error).kind;
-    return fail(kind, "Ошибка файлов: не удалось удалить «{}»: {}", where, left.error.message());
+    return fail(kind, "Ошибка файлов: не удалось удалить «{}»: {}", where, platform::error_text(left.error));
 }
 
 Result<void> remove_empty_folder(const fs::path& folder) {

@@ -3,6 +3,7 @@
 #include "base/condition.h"
 #include "game/auth/config.h"
 #include "game/ipc/challenge.h"
+#include "platform/file_names.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -29,7 +30,9 @@ std::string bytes_of(const auto& ip) {
 
 /// The resolver's own words for `error`, which may be empty.
 std::string resolver_detail(int error) {
-    const char* detail = error == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(error);
+    if (error == EAI_SYSTEM)
+        return platform::error_text(errno);
+    const char* detail = ::gai_strerror(error);
     return detail ? detail : "";
 }
 

@@ -4,6 +4,7 @@
 #include "game/diagnostics.h"
 #include "game/files.h"
 #include "game/java/command.h"
+#include "platform/file_names.h"
 
 namespace game::java {
 
@@ -27,7 +28,7 @@ Result<Runtime> run_probe(const fs::path& java, const Cancel& cancel) {
     std::error_code error;
     const auto resolved = fs::canonical(java, error);
     if (error)
-        return invalid("{}", error.message());
+        return invalid("{}", platform::error_text(error));
 
     auto question = command(resolved);
     question.arguments = {"-XshowSettings:properties", "-version"};
@@ -35,7 +36,7 @@ Result<Runtime> run_probe(const fs::path& java, const Cancel& cancel) {
     if (!answer && answer.error() == std::errc::timed_out)
         return invalid("нет ответа за 10 секунд");
     if (!answer)
-        return invalid("{}", answer.error().message());
+        return invalid("{}", platform::error_text(answer.error()));
     if (!answer->status.success())
         return invalid("процесс проверки завершился с кодом {}", answer->status.text());
     return parse_properties(resolved, base::text::lossy_utf8(answer->errors));

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "game/files.h"
+#include "platform/file_names.h"
 
 #include <cstdlib>
 
@@ -36,7 +37,7 @@ Result<void> probe_writing(const fs::path& root) {
     const auto nonce = TRY(files::nonce());
     const auto probe = TRY(files::safe_join(root, ".tavrel-write-test-" + nonce));
     if (const auto file = base::Descriptor::open(probe, O_WRONLY | O_CREAT | O_EXCL); !file)
-        return invalid("Нет доступа на запись в «{}»: {}", files::java_path(root), file.error().message());
+        return invalid("Нет доступа на запись в «{}»: {}", files::java_path(root), platform::error_text(file.error()));
     return files::remove_file(probe);
 }
 

@@ -5,7 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include <iconv.h>
 #include <langinfo.h>
+#include <libintl.h>
 #include <locale.h>
 
 namespace platform {
@@ -104,7 +106,48 @@ locale_t child_locale(const Environment& environment) {
     return loaded;
 }
 
+/// The C library writes the words of its catalog in the character set of the character type, but keeps each
+/// translation that it has found under the name of the messages locale alone: once it has given the words for an error
+/// in one character set, it gives the same bytes to every later question with that messages locale, whatever
+/// character set it names. Bound to UTF-8, the words are UTF-8 in every locale, and so is each translation it keeps.
+void words_in_utf8() {
+    [[maybe_unused]] static const char* const bound = ::bind_textdomain_codeset("libc", "UTF-8");
+}
+
+/// Bound as the launcher starts, so that the words that libraries take from the C library are UTF-8 too.
+[[maybe_unused]] const bool bound_at_start = (words_in_utf8(), true);
+
+/// `text`, which is UTF-8, in the character set `codeset`, as the C library converts its words; as it is when that
+/// cannot be done.
+std::string converted(const std::string& text, const char* codeset) {
+    if (std::string_view(codeset) == "UTF-8")
+        return text;
+    const iconv_t conversion = ::iconv_open((std::string(codeset) + "//TRANSLIT").c_str(), "UTF-8");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open tells its failure by this value.
+    if (conversion == reinterpret_cast<iconv_t>(-1))
+        return text;
+    std::string result(text.size() * 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* out = result.data();
+    std::size_t in_left = text.size(), out_left = result.size();
+    const bool done = ::iconv(conversion, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1);
+    ::iconv_close(conversion);
+    if (!done)
+        return text;
+    result.resize(result.size() - out_left);
+    return result;
+}
+
 } // namespace
+
+std::string error_text(std::error_code error) {
+    words_in_utf8();
+    return error.message();
+}
+
+std::string error_text(int error) {
+    return error_text(std::error_code(error, std::generic_category()));
+}
 
 std::string child_error_text(const Environment& environment, int error) {
     // The C library translates by the language of the messages, or by the list in LANGUAGE, which it reads from this
@@ -113,7 +156,8 @@ std::string child_error_text(const Environment& environment, int error) {
     const locale_t locale = child_locale(environment);
     if (locale == nullptr)
         return std::strerror(error);
-    std::string text = ::strerror_l(error, locale);
+    words_in_utf8();
+    std::string text = converted(::strerror_l(error, locale), ::nl_langinfo_l(CODESET, locale));
     ::freelocale(locale);
     return text;
 }

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <clocale>
+
 namespace game::java {
 namespace {
 
@@ -111,9 +113,16 @@ TEST_F(SupervisorTest, AJavaChildThatFailsOnAFullDiskIsToldAsAFullDiskWhateverTh
     for (const auto& [variables, words] : cases) {
         const std::string named = use_locale(variables);
         fs::remove(log);
-        EXPECT_TRUE(failed(run_logged(patching, cancel, [](const std::string&) {}), ErrorKind::NoSpace,
-                           "Ошибка файлов: No space left on device. Подробности: " + log.string()))
+        // The launcher takes its own locale from the same variables, as the window does, and has put a full disk into
+        // words of its own already: its texts are UTF-8 in every character set.
+        ::setlocale(LC_ALL, "");
+        EXPECT_EQ(Error(std::make_error_code(std::errc::no_space_on_device)).message,
+                  fmt::format("Ошибка файлов: {}", words))
             << named;
+        EXPECT_TRUE(failed(run_logged(patching, cancel, [](const std::string&) {}), ErrorKind::NoSpace,
+                           fmt::format("Ошибка файлов: {}. Подробности: {}", words, log.string())))
+            << named;
+        ::setlocale(LC_ALL, "C");
         EXPECT_THAT(read_file(log), HasSubstr(fmt::format("java.io.IOException: {}\n", words))) << named;
     }
 }

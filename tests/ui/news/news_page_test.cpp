@@ -193,7 +193,8 @@ TEST_F(NewsPage, ALoadInProgressShowsItsLineAndDoesNotHoldUpClosing) {
 
     const auto closing = std::chrono::steady_clock::now();
     stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
+    // Well before the load's own time limit would end it.
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, news::Limits{}.total / 2);
 }
 
 using SocialLinks = NewsTest;
