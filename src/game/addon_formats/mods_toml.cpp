@@ -299,7 +299,7 @@ private:
 };
 
 /// The length of the UTF-8 sequence that `lead` begins; 1 for a byte that begins none.
-constexpr std::size_t sequence_length(char lead) {
+std::size_t sequence_length(char lead) {
     const auto byte = static_cast<unsigned char>(lead);
     return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
 }
@@ -344,16 +344,6 @@ bool decimal(std::uint64_t eight) {
     const std::uint64_t above_9 = eight + each_byte * (0x80 - '9' - 1);
     return (at_least_0 & ~above_9 & high_bits) == high_bits;
 }
-
-/// By the first byte of a character: the bytes that the character takes, where it may be a digit of an escape that
-/// only the game's reader takes, a character of ASCII below "A" but "-" or one beyond ASCII; otherwise 0.
-constexpr std::array<std::uint8_t, 256> digit_steps = [] {
-    std::array<std::uint8_t, 256> steps{};
-    for (std::size_t byte = 0; byte < steps.size(); ++byte)
-        if (byte >= 0x80 || (byte < 'A' && byte != '-'))
-            steps[byte] = static_cast<std::uint8_t>(sequence_length(static_cast<char>(byte)));
-    return steps;
-}();
 
 /// The words that `escapes_may_spell` looks for, followed all at once: each word has a range of bits, the k-th of
 /// which stands for the readings that have spelt its first k letters, so that one step of a reading moves them all.
@@ -501,10 +491,14 @@ private:
                 const std::size_t digits = spelling_.wild_digits(kind);
                 for (std::size_t end = 0; last + 1 < text_.size() && text_[last] == '\\' && text_[last + 1] == kind &&
                                           (end = wild_digits_end(last + 2, digits)) != 0;) {
-                    any = spelling_.after_any(begun | any);
-                    if (spelling_.spells(any)) [[unlikely]]
-                        return true;
-                    at = std::exchange(last, end);
+                    // Escapes as long as this one and of its shape follow without waiting for the end of each.
+                    const std::size_t size = end - last;
+                    do {
+                        any = spelling_.after_any(begun | any);
+                        if (spelling_.spells(any)) [[unlikely]]
+                            return true;
+                        at = std::exchange(last, last + size);
+                    } while (same_escape(last, size, digits));
                 }
             }
             std::uint64_t arriving = any;
@@ -578,7 +572,7 @@ private:
     /// Unicode's other decimal digits and the fullwidth letters are; no step reaches any of them. The escape then
     /// stands for any character, and only the step that takes all its digits may go on: no position before their end
     /// needs a visit. Otherwise 0.
-    std::size_t plain_wild_end(std::size_t at, std::uint64_t pending) const {
+    std::size_t plain_wild_end(std::size_t at, std::uint64_t pending) {
         if (text_.size() - at <= 2 + most_digits)
             return 0;
         const std::size_t digits = spelling_.wild_digits(text_[at + 1]);
@@ -589,39 +583,100 @@ private:
         return pending != 0 && (pending >> 1 & inside) != 0 ? 0 : end;
     }
 
-    /// Where the `digits` characters from `from` on end, where they are such digits and at least 32 bytes more, what
-    /// digits of four bytes each take, follow; otherwise 0.
-    std::size_t wild_digits_end(std::size_t from, std::size_t digits) const {
-        const unsigned char* bytes = text_.data();
-        if (text_.size() - from <= 4 * most_digits)
+    /// Where the `digits` characters from `from` on end, with a byte of the text after them, where they are such
+    /// digits; otherwise 0.
+    std::size_t wild_digits_end(std::size_t from, std::size_t digits) {
+        if (text_.size() - from <= most_digits)
             return 0;
         std::uint64_t eight = 0;
-        std::memcpy(&eight, bytes + from, sizeof eight);
+        std::memcpy(&eight, text_.data() + from, sizeof eight);
         // The bytes past the digits, the word's high ones on the little-endian machines that run the launcher, are
         // made zero.
         static_assert(std::endian::native == std::endian::little);
-        const std::uint64_t taken = ~std::uint64_t{0} >> (64 - 8 * digits);
+        const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
         eight &= taken;
         if ((eight & high_bits) == 0) {
             if (!below_letters(eight))
                 return 0;
             // Decimal digits alone make a number that every reader reads alike.
-            const bool first_decimal = bytes[from] >= '0' && bytes[from] <= '9';
+            const bool first_decimal = text_[from] >= '0' && text_[from] <= '9';
             return !first_decimal || !decimal(eight | (~taken & each_byte * '0')) ? from + digits : 0;
         }
-        // Each character is passed over by the step that its first byte names, whatever the bytes that it passes; the
-        // digits of every escape come in pairs.
+        // Digits of the same shape as those of the escape before take as many bytes.
+        if (shape_.matches(text_, from, digits))
+            return from + shape_.size;
         std::size_t end = from;
-        for (std::size_t digit = 0; digit < digits; digit += 2) {
-            const std::uint8_t first = digit_steps[bytes[end]];
-            end += first;
-            const std::uint8_t second = digit_steps[bytes[end]];
-            end += second;
-            if (first == 0 || second == 0)
+        for (std::size_t digit = 0; digit < digits && end < text_.size(); ++digit) {
+            const unsigned char byte = text_[end];
+            if (byte < 0x80 && (byte >= 'A' || byte == '-'))
                 return 0;
+            end += sequence_length(static_cast<char>(byte));
         }
+        if (end >= text_.size())
+            return 0;
+        shape_.take(text_, from, end, digits);
         return end;
     }
+
+    /// Whether the escape at `at` is of the kind of the one before it, `size` bytes long with digits of its shape, so
+    /// that `wild_digits_end` would find it to end `size` bytes on.
+    bool same_escape(std::size_t at, std::size_t size, std::size_t digits) const {
+        if (text_.size() - at <= size + Shape::most_words * 8 || text_[at] != '\\' ||
+            text_[at + 1] != text_[at - size + 1])
+            return false;
+        if (size > 2 + digits)
+            return shape_.size == size - 2 && shape_.matches(text_, at + 2, digits);
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text_.data() + at + 2, sizeof eight);
+        const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
+        eight &= taken;
+        const bool first_decimal = text_[at + 2] >= '0' && text_[at + 2] <= '9';
+        return (eight & high_bits) == 0 && below_letters(eight) &&
+               (!first_decimal || !decimal(eight | (~taken & each_byte * '0')));
+    }
+
+    /// The digits beyond ASCII of a wild escape, as far as they tell where the characters that they make end: of each
+    /// byte beyond ASCII, the high bits that tell whether it begins a sequence and of how many bytes; of ASCII, every
+    /// bit, since "-" and the letters are no such digits. The digits of the next escape, where they have this shape,
+    /// are as many characters in as many bytes, and such digits as well.
+    struct Shape {
+        static constexpr std::size_t most_words = 4;
+        std::size_t digits = 0;
+        std::size_t size = 0;
+        std::size_t words = 0;
+        std::array<std::uint64_t, most_words> bits{};
+        /// Of each word, the bytes that the digits take.
+        std::array<std::uint64_t, most_words> taken{};
+
+        static std::uint64_t of(std::span<const unsigned char> text, std::size_t at) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + at, sizeof eight);
+            return eight & ~(((eight & high_bits) >> 7) * 0x0f);
+        }
+
+        bool matches(std::span<const unsigned char> text, std::size_t from, std::size_t count) const {
+            if (count != digits || text.size() - from <= most_words * 8)
+                return false;
+            std::uint64_t differ = 0;
+            for (std::size_t word = 0; word < words; ++word)
+                differ |= (of(text, from + 8 * word) ^ bits[word]) & taken[word];
+            return differ == 0;
+        }
+
+        void take(std::span<const unsigned char> text, std::size_t from, std::size_t end, std::size_t count) {
+            digits = 0;
+            size = end - from;
+            if (size > most_words * 8 || text.size() - from <= most_words * 8)
+                return;
+            words = (size + 7) / 8;
+            for (std::size_t word = 0; word < words; ++word) {
+                const std::size_t bytes = std::min(size - word * 8, std::size_t{8});
+                taken[word] = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * bytes) - 1;
+                bits[word] = of(text, from + 8 * word) & taken[word];
+            }
+            digits = count;
+        }
+    };
 
     /// Where the character from `at` on ends, or the document's end.
     std::size_t end_of(std::size_t at) const {
@@ -682,6 +737,8 @@ private:
     std::size_t visit_from_ = 0;
     /// The readings that a backslash before white space carries to the next character of another kind.
     std::uint64_t over_space_ = 0;
+    /// Of the last escape whose digits beyond ASCII were counted one by one.
+    Shape shape_;
 };
 
 /// What a character, or an escape with all it takes, may be read as: one character, any character, or nothing at all.
