@@ -51,16 +51,17 @@ std::string nested_mod(std::string_view letter, std::size_t outer) {
     return nesting(std::vector(outer, middle), "outer", false);
 }
 
-/// Ten letters in a row.
-std::string word_of(std::string_view letter) {
+/// Ten letters in a row, `spelling` being `letters` of them.
+std::string word_of(std::string_view spelling, std::size_t letters) {
     std::string word;
-    for (int count = 0; count < 10; ++count)
-        word += letter;
+    for (std::size_t count = 0; count < 10; count += letters)
+        word += spelling;
     return word + " ";
 }
 
 /// "A" in each way that only the game's reader decodes: with a leading "+", and in the digits of other scripts that
-/// Java takes as hexadecimal ones, of two, three and four bytes, fullwidth letters among them.
+/// Java takes as hexadecimal ones, of two, three and four bytes, fullwidth letters among them; and five letters of
+/// such escapes, each another.
 constexpr std::pair<std::string_view, std::string_view> spellings[] = {
     {"plus", "\\U+0000041"},
     {"plus, four digits", "\\u+041"},
@@ -76,14 +77,16 @@ constexpr std::pair<std::string_view, std::string_view> spellings[] = {
     {"Mathematical, eight digits", "\\U𝟎𝟎𝟎𝟎𝟎𝟎𝟒𝟏"},
     {"Adlam", "\\u𞥐𞥐𞥔𞥑"},
     {"Osmanya, eight digits", "\\U𐒠𐒠𐒠𐒠𐒠𐒠𐒤𐒡"},
+    {"plus and Arabic-Indic, each another", "\\u+٠٤١\\u٠٠٤٢\\u+٠٤٣\\u٠٠٤٤\\u+٠٤٥"},
 };
 
 /// The check of the mod that nests `outer` JARs, its descriptions once in words of `escape` and once in plain letters
 /// of the same size. Ten escapes of a word cannot spell the auth mod's id.
 Comparison escapes_against_letters(std::string_view escape, std::size_t outer, int rounds) {
     const support::TempDir folder;
-    support::write_file(folder / "escaped.jar", nested_mod(word_of(escape), outer));
-    support::write_file(folder / "plain.jar", nested_mod(word_of(std::string(escape.size(), 'A')), outer));
+    const auto letters = static_cast<std::size_t>(std::ranges::count(escape, '\\'));
+    support::write_file(folder / "escaped.jar", nested_mod(word_of(escape, letters), outer));
+    support::write_file(folder / "plain.jar", nested_mod(word_of(std::string(escape.size(), 'A'), letters), outer));
     const auto check = [&](const char* name) {
         return timed([&folder, name] {
             support::must(appearance::archive::validate_zip(folder / name, appearance::Kind::Mod));

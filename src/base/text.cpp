@@ -70,22 +70,40 @@ bool any(Vector block) {
     return (halves[0] | halves[1]) != 0;
 }
 
+/// The sixteen bytes from `bytes` on less 0x80, as signed numbers: their order is that of the bytes, and SSE2, which
+/// has no comparison of unsigned bytes, compares signed ones in one step.
+Mask ordered_at(const unsigned char* bytes) {
+    return reinterpret_cast<Mask>(block_at(bytes) ^ 0x80);
+}
+
+/// Of the bytes of a block less 0x80: those that are at least `byte`.
+Mask at_least(Mask ordered, unsigned char byte) {
+    return ordered > static_cast<signed char>(byte - 0x81);
+}
+
+/// Of the bytes of a block less 0x80: those that are `byte`.
+Mask equal(Mask ordered, unsigned char byte) {
+    return ordered == static_cast<signed char>(byte - 0x80);
+}
+
 /// The bytes of the block from `at` on that break the rules of UTF-8, where the three bytes before `at` can be read.
 /// Each byte is judged with the three before it, which tell whether it must continue a sequence: so every block is
 /// judged alone, multi-byte sequences as fast as ASCII, and a sequence cut short at the end of the text breaks the
 /// rules at the zeros that follow it.
 [[gnu::always_inline]] inline Mask broken_at(const unsigned char* at) {
-    const Block bytes = block_at(at);
-    const Block one_before = block_at(at - 1);
-    const Mask continuation = (bytes & 0xc0) == 0x80;
-    const Mask expected = (one_before >= 0xc0) | (block_at(at - 2) >= 0xe0) | (block_at(at - 3) >= 0xf0);
+    const Mask bytes = ordered_at(at);
+    const Mask one_before = ordered_at(at - 1);
+    // Continuations, 0x80 to 0xbf, are 0 to 0x3f less 0x80.
+    const Mask continuation = (bytes & -0x40) == 0;
+    const Mask expected =
+        at_least(one_before, 0xc0) | at_least(ordered_at(at - 2), 0xe0) | at_least(ordered_at(at - 3), 0xf0);
     // Leads of overlong sequences or of none, then second bytes that make a sequence overlong, a surrogate or one
     // beyond U+10FFFF.
-    const Mask bad_lead = ((bytes & 0xfe) == 0xc0) | (bytes >= 0xf5);
-    const Mask from_a0 = bytes >= 0xa0;
-    const Mask from_90 = bytes >= 0x90;
-    const Mask bad_second = ((one_before == 0xe0) & ~from_a0) | ((one_before == 0xed) & from_a0) |
-                            ((one_before == 0xf0) & ~from_90) | ((one_before == 0xf4) & from_90);
+    const Mask bad_lead = ((bytes & ~1) == 0xc0 - 0x80) | at_least(bytes, 0xf5);
+    const Mask from_a0 = at_least(bytes, 0xa0);
+    const Mask from_90 = at_least(bytes, 0x90);
+    const Mask bad_second = (equal(one_before, 0xe0) & ~from_a0) | (equal(one_before, 0xed) & from_a0) |
+                            (equal(one_before, 0xf0) & ~from_90) | (equal(one_before, 0xf4) & from_90);
     return (continuation ^ expected) | bad_lead | bad_second;
 }
 
