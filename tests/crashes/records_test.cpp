@@ -5,6 +5,8 @@
 #include "settings/load.h"
 #include "support/x_server.h"
 
+#include <fmt/format.h>
+
 #include <set>
 #include <sstream>
 
