@@ -251,6 +251,10 @@ private:
 constexpr std::string_view records_too_large =
     "Каталоги ZIP и вложенных в него JAR с именами их записей не умещаются в память, отведённую проверке.";
 
+/// Of a JAR that a mod's list of nested JARs names, and which the mod does not hold.
+constexpr std::string_view nested_jar_not_found =
+    "В JAR не найден вложенный JAR, указанный в META-INF/jarjar/metadata.json.";
+
 /// An entry's path as the archive's kind compares it.
 struct Path {
     std::string_view path;
@@ -460,33 +464,68 @@ private:
 
     /// The loader loads the JARs that a mod's "META-INF/jarjar/metadata.json" names as well, at any depth, and keeps
     /// the newest of two mods with one id: each is read as a mod when the pass reaches it. A name that leads to no file
-    /// of the archive is refused, as the loader would fail on it, or might find there what this reading does not.
+    /// of the archive is refused, as the loader would fail on it, or might find there what this reading does not. In a
+    /// multi-release JAR, a reader that serves versioned entries may take a versioned list in place of the plain one,
+    /// and a versioned copy of a JAR in place of the JAR: every list is read, and every copy of each JAR they name.
     Verdict<void> find_nested_jars() {
-        const auto metadata = std::ranges::find(entries_, jarjar_metadata, &Entry::name);
-        if (metadata == entries_.end())
+        std::vector<std::string> named;
+        Held held(budget_);
+        for (const Entry& entry : entries_)
+            if (!entry.is_folder() && serves(entry, jarjar_metadata))
+                TRY(read_nested_jar_list(entry, named, held));
+        if (named.empty())
             return {};
-        if (metadata->size > max_metadata_size)
+        std::ranges::sort(named);
+        const auto [first, last] = std::ranges::unique(named);
+        named.erase(first, last);
+        std::vector<bool> found(named.size());
+        TRY(held.add(named.size(), records_too_large));
+        // Of the names, the one that the entry is, or is served as.
+        const auto named_as = [&](const Entry& entry) -> std::optional<std::size_t> {
+            if (entry.is_folder())
+                return std::nullopt;
+            for (const std::string_view name : {entry.name, served_name(entry.name)}) {
+                const auto at = std::ranges::lower_bound(named, name);
+                if (at != named.end() && *at == name)
+                    return at - named.begin();
+            }
+            return std::nullopt;
+        };
+        const auto copies =
+            std::ranges::count_if(entries_, [&](const Entry& entry) { return named_as(entry).has_value(); });
+        TRY(held_.add(copies * sizeof(std::uint32_t), records_too_large));
+        nested_jars_.reserve(copies);
+        for (std::uint32_t index = 0; index < entries_.size(); ++index) {
+            if (const std::optional<std::size_t> at = named_as(entries_[index])) {
+                found[*at] = true;
+                nested_jars_.push_back(index);
+            }
+        }
+        if (std::ranges::find(found, false) != found.end())
+            return invalid(nested_jar_not_found);
+        return {};
+    }
+
+    /// Adds the names of the entries that a list of nested JARs names to `named`, counted in `held`.
+    Verdict<void> read_nested_jar_list(const Entry& list, std::vector<std::string>& named, Held& held) {
+        if (list.size > max_metadata_size)
             return invalid("Слишком большой META-INF/jarjar/metadata.json.");
         std::string content;
-        TRY(unpack(zip_, *metadata, [&](std::string_view block) { content += block; }));
+        TRY(unpack(zip_, list, [&](std::string_view block) { content += block; }));
         if (is_auth_mod_name(content))
             return brings_auth_mod();
         TRY(count_parsed(content.size()));
         const std::optional<std::vector<std::string>> paths = nested_jar_paths(content);
         if (!paths)
             return invalid("Неверный META-INF/jarjar/metadata.json.");
-        TRY(held_.add(paths->size() * sizeof(std::uint32_t), records_too_large));
-        nested_jars_.reserve(paths->size());
+        named.reserve(named.size() + paths->size());
         for (const std::string& path : *paths) {
-            const std::optional<std::string> name = entry_name_of(path);
-            const auto files = name ? entries_at(*name) : std::span<const Path>();
-            const auto file =
-                std::ranges::find_if(files, [&](const Path& at) { return !entries_[at.index].is_folder(); });
-            if (file == files.end())
-                return invalid("В JAR не найден вложенный JAR, указанный в META-INF/jarjar/metadata.json.");
-            nested_jars_.push_back(file->index);
+            std::optional<std::string> name = entry_name_of(path);
+            if (!name)
+                return invalid(nested_jar_not_found);
+            TRY(held.add(sizeof(std::string) + name->capacity(), records_too_large));
+            named.push_back(*std::move(name));
         }
-        std::ranges::sort(nested_jars_);
         return {};
     }
 

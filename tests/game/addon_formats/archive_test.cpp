@@ -443,23 +443,32 @@ TEST(Archive, NestedJarsUnpackWithinTheLimitOfTheOneArchive) {
 TEST(Archive, NestedJarsParseAtMostSoMuchMetadata) {
     // Metadata that the game reads as a mod of another id, of the largest size, which mentions the auth mod in an
     // escape: each nested JAR's is parsed whole, and 32 of them, with the list that names them, pass what one check
-    // parses.
+    // parses. In a multi-release JAR, a versioned copy of each is parsed as well.
     std::string metadata = claiming(R"("lantern_paths")", "description = \"tavrel\\u005Fauth ");
     metadata += std::string(262'142 - metadata.size(), 'a') + "\"\n";
     const std::string jar = make_zip({mods_toml(metadata)});
-    const std::pair<int, std::string> cases[] = {
-        {31, accepted},
-        {32, "Вложенный JAR META-INF/jarjar/lib-31.jar: Во вложенных JAR слишком много метаданных модов."},
+    const std::string too_much = "Во вложенных JAR слишком много метаданных модов.";
+    const struct {
+        int count;
+        bool versioned;
+        std::string verdict;
+    } cases[] = {
+        {31, false, accepted},
+        {32, false, "Вложенный JAR META-INF/jarjar/lib-31.jar: " + too_much},
+        {15, true, accepted},
+        {16, true, "Вложенный JAR META-INF/versions/17/META-INF/jarjar/lib-15.jar: " + too_much},
     };
-    for (const auto& [count, expected] : cases) {
+    for (const auto& test : cases) {
         std::vector<std::string> paths;
-        Entries mod = {mod_toml, {}};
-        for (int index = 0; index < count; ++index) {
+        Entries mod = {mod_toml, {}, {"META-INF/MANIFEST.MF", "Multi-Release: true\r\n"}};
+        for (int index = 0; index < test.count; ++index) {
             paths.push_back("META-INF/jarjar/lib-" + std::to_string(index) + ".jar");
             mod.push_back({paths.back(), jar});
+            if (test.versioned)
+                mod.push_back({"META-INF/versions/17/" + paths.back(), jar});
         }
         mod[1] = {"META-INF/jarjar/metadata.json", jarjar_metadata(paths)};
-        EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), expected) << count;
+        EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), test.verdict) << test.count;
     }
 }
 
@@ -545,6 +554,51 @@ TEST(Archive, VersionedEntriesOfAMultiReleaseJarCountAsJavaServesThem) {
         {{manifest("Multi-Release: false\r\n"), mod_toml, versioned_class, versioned_toml}, accepted},
         {{manifest("X-Multi-Release: true\r\n"), mod_toml, versioned_class}, accepted},
         {carrying(make_zip({manifest(""), mod_toml, versioned_class})), accepted},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(verdict(make_zip(test.first), Kind::Mod), test.second) << &test - cases;
+}
+
+TEST(Archive, VersionedListsAndCopiesOfNestedJarsAreReadAsWell) {
+    // A reader that serves versioned entries serves those under META-INF too: a list of nested JARs, or a JAR that a
+    // list names, may be the versioned one.
+    const std::string refused = "Tavrel Auth управляется лаунчером.";
+    const ArchiveEntry multi_release{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMulti-Release: true\r\n\r\n"};
+    const std::string auth_mod = make_zip({mods_toml(claiming("\"tavrel_auth\"")), {"dev/tavrel/auth/A.class", "x"}});
+    const std::string library = make_zip({{"org/example/lib/Lib.class", "x"}});
+    const std::string versioned_jar = "META-INF/versions/17/" + nested_path;
+    const ArchiveEntry versioned_list{"META-INF/versions/17/META-INF/jarjar/metadata.json",
+                                      jarjar_metadata({nested_path})};
+    const auto with = [](Entries entries, const Entries& more) {
+        entries.insert(entries.end(), more.begin(), more.end());
+        return entries;
+    };
+    const Entries listed_in_versioned_list = {multi_release, mod_toml, versioned_list, {nested_path, auth_mod}};
+    const Entries versioned_copy = with(carrying(library), {multi_release, {versioned_jar, auth_mod}});
+    const Entries only_versioned_copy = {multi_release, mod_toml, versioned_list, {versioned_jar, auth_mod}};
+    const Entries library_in_versioned_copy = with(carrying(library), {multi_release, {versioned_jar, library}});
+    const std::pair<Entries, std::string> cases[] = {
+        {listed_in_versioned_list, refused},
+        {versioned_copy, refused},
+        {only_versioned_copy, refused},
+        {with(carrying(library),
+              {multi_release,
+               {"META-INF/versions/21/META-INF/jarjar/metadata.json", jarjar_metadata({"META-INF/jarjar/auth.jar"})},
+               {"META-INF/jarjar/auth.jar", auth_mod}}),
+         refused},
+        {carrying(make_zip(listed_in_versioned_list)), refused},
+        {carrying(make_zip(versioned_copy), true), refused},
+        {carrying(make_zip(only_versioned_copy)), refused},
+        {carrying(make_zip(carrying(make_zip(versioned_copy)))), refused},
+        {library_in_versioned_copy, accepted},
+        {{multi_release, mod_toml, versioned_list, {nested_path, library}}, accepted},
+        {{multi_release, mod_toml, versioned_list, {versioned_jar, library}}, accepted},
+        {carrying(make_zip(library_in_versioned_copy)), accepted},
+        // Where the manifest does not say so, no reader serves them.
+        {{mod_toml, versioned_list, {nested_path, auth_mod}}, accepted},
+        {with(carrying(library), {{versioned_jar, auth_mod}}), accepted},
+        {{multi_release, mod_toml, versioned_list, {"META-INF/versions/17/lib-1.0.jar", auth_mod}},
+         "В JAR не найден вложенный JAR, указанный в META-INF/jarjar/metadata.json."},
     };
     for (const auto& test : cases)
         EXPECT_EQ(verdict(make_zip(test.first), Kind::Mod), test.second) << &test - cases;
