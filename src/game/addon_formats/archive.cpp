@@ -453,11 +453,18 @@ private:
     }
 
     /// Java's readers find the manifest by its name in any letter case, and the check does not guess which they take.
+    /// They are read before the pass, and so within its limits of what is unpacked: ahead of them, not beside them.
     Verdict<void> read_manifests() {
         MultiReleaseManifest manifest;
-        for (const Entry& entry : entries_)
-            if (text::ascii_lower(entry.name) == "meta-inf/manifest.mf")
-                TRY(unpack(zip_, entry, [&](std::string_view block) { manifest.take(block); }));
+        std::uint64_t unpacked = budget_.unpacked;
+        for (const Entry& entry : entries_) {
+            if (text::ascii_lower(entry.name) != "meta-inf/manifest.mf")
+                continue;
+            unpacked += entry.size;
+            if (entry.size > max_entry_size || unpacked > max_unpacked_size)
+                return invalid("ZIP превышает допустимый распакованный размер.");
+            TRY(unpack(zip_, entry, [&](std::string_view block) { manifest.take(block); }));
+        }
         multi_release_ = manifest.multi_release();
         return {};
     }

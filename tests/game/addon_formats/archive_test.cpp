@@ -440,6 +440,17 @@ TEST(Archive, NestedJarsUnpackWithinTheLimitOfTheOneArchive) {
     EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), "ZIP превышает допустимый распакованный размер.");
 }
 
+TEST(Archive, ManifestsAreReadWithinTheLimitsOfWhatIsUnpacked) {
+    // Read ahead of the pass to tell a multi-release JAR, manifests in every letter case are held to its limits before
+    // any byte of them is unpacked, and so the JAR is refused for its size before the pass meets its first entry.
+    const sandbox::Deflated large = sandbox::deflated_zeros(250 << 20);
+    Entries mod = {{"dev/tavrel/auth/AuthMod.class", "x"}, mod_toml};
+    for (const char* name : {"META-INF/MANIFEST.MF", "META-INF/manifest.mf", "meta-inf/MANIFEST.MF",
+                             "Meta-Inf/Manifest.mf", "META-INF/Manifest.MF"})
+        mod.push_back({.name = name, .deflated = large});
+    EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), "ZIP превышает допустимый распакованный размер.");
+}
+
 TEST(Archive, NestedJarsParseAtMostSoMuchMetadata) {
     // Metadata that the game reads as a mod of another id, of the largest size, which mentions the auth mod in an
     // escape: each nested JAR's is parsed whole, and 32 of them, with the list that names them, pass what one check
