@@ -1,5 +1,7 @@
 #include "game/addon_formats/mods_toml.h"
 
+#include "base/byte_vectors.h"
+
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -338,11 +340,11 @@ bool below_letters(std::uint64_t eight) {
     return ((at_least_a | dash) & high_bits) == 0;
 }
 
-/// Whether every byte of `eight`, all below "A", is a decimal digit.
-bool decimal(std::uint64_t eight) {
-    const std::uint64_t at_least_0 = eight + each_byte * (0x80 - '0');
-    const std::uint64_t above_9 = eight + each_byte * (0x80 - '9' - 1);
-    return (at_least_0 & ~above_9 & high_bits) == high_bits;
+/// Of the bytes of `eight`, all ASCII: the high bit of each from `low` to `high`.
+std::uint64_t within(std::uint64_t eight, unsigned char low, unsigned char high) {
+    const std::uint64_t at_least_low = eight + each_byte * (0x80 - low);
+    const std::uint64_t above_high = eight + each_byte * (0x7f - high);
+    return at_least_low & ~above_high & high_bits;
 }
 
 /// The words that `escapes_may_spell` looks for, followed all at once: each word has a range of bits, the k-th of
@@ -365,6 +367,9 @@ public:
             if ((goes_on_[byte] & begun_) != 0)
                 start_bytes_.push_back(static_cast<unsigned char>(byte));
         }
+        begins_with_hexadecimal_letter_ = std::ranges::any_of(start_bytes_, [](unsigned char byte) {
+            return (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
+        });
         for (const auto& [escape, digits] : {std::pair{'x', 2}, std::pair{'u', 4}, std::pair{'U', 8}}) {
             const auto byte = static_cast<unsigned char>(escape);
             wild_digits_[byte] = (goes_on_[byte] & begun_) != 0 ? 0 : digits;
@@ -392,6 +397,9 @@ public:
     /// from it; otherwise 0.
     std::size_t wild_digits(unsigned char byte) const { return wild_digits_[byte]; }
 
+    /// Whether a reading may begin at a hexadecimal digit.
+    bool begins_with_hexadecimal_letter() const { return begins_with_hexadecimal_letter_; }
+
 private:
     std::uint64_t begun_ = 0;
     std::uint64_t spelt_ = 0;
@@ -401,6 +409,7 @@ private:
     std::array<std::uint64_t, 256> goes_on_{};
     std::vector<unsigned char> start_bytes_;
     std::array<std::uint8_t, 256> wild_digits_{};
+    bool begins_with_hexadecimal_letter_ = false;
 };
 
 /// Where each byte that may begin a reading comes next in a text, looked up at once and kept until passed.
@@ -472,58 +481,33 @@ private:
     /// over the white space after a backslash goes further, and it is carried in `over_space_`.
     static constexpr std::size_t window = 64;
     static constexpr std::size_t most_digits = 8;
+    /// The bytes that the digits of an escape that `follow_escapes` follows may take: eight of four bytes each.
+    static constexpr std::size_t window_digits = 32;
+
+    enum class Run : std::uint8_t {
+        /// A reading has spelt a word.
+        Spelt,
+        /// The run has been followed, and the readings after it left for the position after it.
+        Left,
+        /// The escape at the position begins no run.
+        None,
+    };
 
     /// Takes every step that a reading in `states` may take from the backslash at `at_`; true once one of them spells
     /// a word.
     bool step_from_backslash(std::uint64_t states) {
-        // A run of escapes that each stand for any character, as a document written in escapes that only the game
-        // decodes holds, is followed from one backslash to the next.
-        std::size_t at = at_;
-        std::uint64_t pending = pending_;
-        const std::uint64_t begun = spelling_.begun();
-        for (std::size_t last = 0; (last = plain_wild_end(at, pending)) != 0;) {
-            std::uint64_t any = spelling_.after_any(states);
-            if (spelling_.spells(any)) [[unlikely]]
+        // A run of escapes, as a document written in escapes holds, is followed from one backslash to the next, where
+        // no reading waits ahead.
+        if (pending_ >> 1 == 0) {
+            switch (follow_escapes(states)) {
+            case Run::Spelt:
                 return true;
-            // Escapes of one kind in a row, with no reading ahead of them, only move the readings on.
-            if (pending == 0) {
-                const unsigned char kind = text_[at + 1];
-                const std::size_t digits = spelling_.wild_digits(kind);
-                for (std::size_t end = 0; last + 1 < text_.size() && text_[last] == '\\' && text_[last + 1] == kind &&
-                                          (end = wild_digits_end(last + 2, digits)) != 0;) {
-                    // Escapes as long as this one and of its shape follow without waiting for the end of each.
-                    const std::size_t size = end - last;
-                    do {
-                        any = spelling_.after_any(begun | any);
-                        if (spelling_.spells(any)) [[unlikely]]
-                            return true;
-                        at = std::exchange(last, last + size);
-                    } while (same_escape(last, size, digits));
-                }
+            case Run::Left:
+                return false;
+            case Run::None:
+                break;
             }
-            std::uint64_t arriving = any;
-            if (text_[last] != '\\') {
-                // A word ends the run, or a character between words from which nothing goes on, as a space does.
-                const unsigned char between = text_[last];
-                if (last + 1 == text_.size() || text_[last + 1] != '\\' || spelling_.goes_on(any | begun, between) ||
-                    (pending >> (last - at) & 1) != 0) {
-                    at_ = at;
-                    pending_ = pending;
-                    reach(last, any);
-                    visit_from_ = last;
-                    return false;
-                }
-                ++last;
-                arriving = 0;
-            }
-            pending >>= last - at;
-            at = last;
-            states = begun | arriving;
-            if ((pending & 1) != 0) [[unlikely]]
-                states |= std::exchange(ahead_[at % window], 0);
         }
-        at_ = at;
-        pending_ = pending;
         if (at_ + 1 == text_.size())
             return false;
         std::size_t digits = 0;
@@ -567,80 +551,127 @@ private:
         return spelt;
     }
 
-    /// Where the escape at `at`, with readings `pending` ahead of it, ends, where its digits are the commonest that
-    /// only the game's reader takes: characters below "A" but "-", not all decimal digits of ASCII, or beyond ASCII, as
-    /// Unicode's other decimal digits and the fullwidth letters are; no step reaches any of them. The escape then
-    /// stands for any character, and only the step that takes all its digits may go on: no position before their end
-    /// needs a visit. Otherwise 0.
-    std::size_t plain_wild_end(std::size_t at, std::uint64_t pending) {
-        if (text_.size() - at <= 2 + most_digits)
-            return 0;
-        const std::size_t digits = spelling_.wild_digits(text_[at + 1]);
-        const std::size_t end = digits == 0 ? 0 : wild_digits_end(at + 2, digits);
-        if (end == 0)
-            return 0;
-        const std::uint64_t inside = (std::uint64_t{1} << (end - at - 1)) - 1;
-        return pending != 0 && (pending >> 1 & inside) != 0 ? 0 : end;
+    /// Follows the escapes from the backslash at `at_`, with readings `states` there, one after another for as long as
+    /// each begins where the one before ends and its digits are of the kinds that such runs hold: ASCII hexadecimal
+    /// digits, which make one character; or digits that make any character, either below "A" but "-" and not all
+    /// decimal digits of ASCII, or some beyond ASCII, as Unicode's other decimal digits and the fullwidth letters are.
+    /// No reading that begins inside such an escape goes on, nor one that an escape of the second kind leaves before
+    /// the end of its digits, so that no position inside needs a visit. The readings that the last escape brings to
+    /// the position after it are left there, as those that a plain character brings. It is kept out of line, where the
+    /// registers are its own.
+    [[gnu::noinline]] Run follow_escapes(std::uint64_t states) {
+        const std::uint64_t begun = spelling_.begun();
+        for (std::size_t at = at_;;) {
+            // The digits are read from a window of bytes that must lie inside the text, with a byte after it.
+            if (text_.size() - at <= 2 + window_digits)
+                return at == at_ ? Run::None : leave(at, states & ~begun);
+            // A branch on the kind, not a number looked up, lets the processor go on to the next escape before this
+            // one's byte is read.
+            std::size_t digits = 0;
+            switch (text_[at + 1]) {
+            case 'x':
+                digits = 2;
+                break;
+            case 'u':
+                digits = 4;
+                break;
+            case 'U':
+                digits = 8;
+                break;
+            default:
+                break;
+            }
+            const std::optional<Escape> escape =
+                digits == 0 || spelling_.wild_digits(text_[at + 1]) == 0 ? std::nullopt : escape_of(at + 2, digits);
+            if (!escape)
+                return at == at_ ? Run::None : leave(at, states & ~begun);
+            const std::uint64_t arriving =
+                escape->character ? spelling_.after(states, *escape->character) : spelling_.after_any(states);
+            if (spelling_.spells(arriving)) [[unlikely]]
+                return Run::Spelt;
+            at = escape->end;
+            if (text_[at] != '\\')
+                return leave(at, arriving);
+            states = begun | arriving;
+        }
     }
 
-    /// Where the `digits` characters from `from` on end, with a byte of the text after them, where they are such
-    /// digits; otherwise 0.
-    std::size_t wild_digits_end(std::size_t from, std::size_t digits) {
-        if (text_.size() - from <= most_digits)
-            return 0;
+    /// What an escape that `follow_escapes` follows stands for, and where it ends.
+    struct Escape {
+        /// Its character, 0 for one beyond ASCII; nothing where it may stand for any.
+        std::optional<unsigned char> character;
+        std::size_t end;
+    };
+
+    /// The escape whose `digits` digits begin at `from`, where they are of the kinds that `follow_escapes` follows.
+    std::optional<Escape> escape_of(std::size_t from, std::size_t digits) {
         std::uint64_t eight = 0;
         std::memcpy(&eight, text_.data() + from, sizeof eight);
         // The bytes past the digits, the word's high ones on the little-endian machines that run the launcher, are
-        // made zero.
+        // made "0", which is a decimal digit and below "A" alike.
         static_assert(std::endian::native == std::endian::little);
         const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
-        eight &= taken;
-        if ((eight & high_bits) == 0) {
-            if (!below_letters(eight))
-                return 0;
-            // Decimal digits alone make a number that every reader reads alike.
-            const bool first_decimal = text_[from] >= '0' && text_[from] <= '9';
-            return !first_decimal || !decimal(eight | (~taken & each_byte * '0')) ? from + digits : 0;
+        if ((eight & taken & high_bits) != 0)
+            return escape_beyond_ascii(from, digits);
+        const std::uint64_t padded = (eight & taken) | (~taken & each_byte * '0');
+        const std::uint64_t decimal = within(padded, '0', '9');
+        const std::uint64_t letter = within(padded | each_byte * 0x20, 'a', 'f');
+        if ((decimal | letter) == high_bits) {
+            // A reading may begin at a hexadecimal letter.
+            if (letter != 0 && spelling_.begins_with_hexadecimal_letter())
+                return std::nullopt;
+            // The value of each digit, a byte each, the first digit's the lowest byte.
+            const std::uint64_t values = (padded & each_byte * 0x0f) + (letter >> 7) * 9;
+            const auto value_at = [&](std::size_t digit) { return values >> 8 * digit & 0xff; };
+            const std::uint64_t above = values & ((std::uint64_t{1} << 8 * (digits - 2)) - 1);
+            const bool ascii = above == 0 && value_at(digits - 2) < 8;
+            return Escape{static_cast<unsigned char>(ascii ? value_at(digits - 2) << 4 | value_at(digits - 1) : 0),
+                          from + digits};
         }
-        // Digits of the same shape as those of the escape before take as many bytes.
+        if (!below_letters(padded))
+            return std::nullopt;
+        return Escape{std::nullopt, from + digits};
+    }
+
+    /// The escape whose `digits` digits begin at `from` with some beyond ASCII, where none is a letter: where each
+    /// character is as long as its first byte says, within `window_digits` bytes.
+    std::optional<Escape> escape_beyond_ascii(std::size_t from, std::size_t digits) {
+        // Runs mostly repeat one escape, or a few.
         if (shape_.matches(text_, from, digits))
-            return from + shape_.size;
-        std::size_t end = from;
-        for (std::size_t digit = 0; digit < digits && end < text_.size(); ++digit) {
-            const unsigned char byte = text_[end];
-            if (byte < 0x80 && (byte >= 'A' || byte == '-'))
-                return 0;
-            end += sequence_length(static_cast<char>(byte));
-        }
-        if (end >= text_.size())
-            return 0;
-        shape_.take(text_, from, end, digits);
-        return end;
+            return Escape{std::nullopt, from + shape_.size};
+        using base::bytes::Signed;
+        const Signed blocks[2] = {base::bytes::load(text_.data() + from), base::bytes::load(text_.data() + from + 16)};
+        const auto bits = [&](auto find) { return base::bytes::bits_of(blocks, find); };
+        // As signed numbers, the continuations 0x80 to 0xbf are those below -64, and the first bytes of sequences of
+        // two, three and four bytes or more are the negative ones from -64, -32 and -16 on.
+        const std::uint64_t beyond = bits([](Signed b) { return b < 0; });
+        const std::uint64_t continuations = bits([](Signed b) { return b < -64; });
+        // The digits end where the character after the last begins, at most right after the window.
+        std::uint64_t starts = ~continuations & ((std::uint64_t{1} << window_digits) - 1);
+        starts |= std::uint64_t{1} << window_digits;
+        for (std::size_t digit = 0; digit < digits; ++digit)
+            starts &= starts - 1;
+        if (starts == 0)
+            return std::nullopt;
+        const auto size = static_cast<std::size_t>(std::countr_zero(starts));
+        const std::uint64_t inside = (std::uint64_t{1} << size) - 1;
+        const std::uint64_t firsts = beyond & ~continuations & inside;
+        const std::uint64_t from_three = firsts & bits([](Signed b) { return b >= -32; });
+        const std::uint64_t from_four = firsts & bits([](Signed b) { return b >= -16; });
+        const std::uint64_t called = firsts << 1 | from_three << 2 | from_four << 3;
+        const std::uint64_t others = bits([](Signed b) { return b >= 'A' || b == '-'; });
+        if (called != (continuations & inside) || (others & inside) != 0)
+            return std::nullopt;
+        shape_.take(text_, from, size, digits);
+        return Escape{std::nullopt, from + size};
     }
 
-    /// Whether the escape at `at` is of the kind of the one before it, `size` bytes long with digits of its shape, so
-    /// that `wild_digits_end` would find it to end `size` bytes on.
-    bool same_escape(std::size_t at, std::size_t size, std::size_t digits) const {
-        if (text_.size() - at <= size + Shape::most_words * 8 || text_[at] != '\\' ||
-            text_[at + 1] != text_[at - size + 1])
-            return false;
-        if (size > 2 + digits)
-            return shape_.size == size - 2 && shape_.matches(text_, at + 2, digits);
-        std::uint64_t eight = 0;
-        std::memcpy(&eight, text_.data() + at + 2, sizeof eight);
-        const std::uint64_t taken = digits == most_digits ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * digits) - 1;
-        eight &= taken;
-        const bool first_decimal = text_[at + 2] >= '0' && text_[at + 2] <= '9';
-        return (eight & high_bits) == 0 && below_letters(eight) &&
-               (!first_decimal || !decimal(eight | (~taken & each_byte * '0')));
-    }
-
-    /// The digits beyond ASCII of a wild escape, as far as they tell where the characters that they make end: of each
-    /// byte beyond ASCII, the high bits that tell whether it begins a sequence and of how many bytes; of ASCII, every
-    /// bit, since "-" and the letters are no such digits. The digits of the next escape, where they have this shape,
-    /// are as many characters in as many bytes, and such digits as well.
+    /// The digits of the last escape beyond ASCII that `escape_beyond_ascii` took, as far as they tell where the
+    /// characters that they make end and that none is a letter: of each byte beyond ASCII, the high bits that tell
+    /// whether it begins a sequence and of how many bytes; of ASCII, every bit. Digits of this shape are as many
+    /// characters in as many bytes, and digits of the same kind.
     struct Shape {
-        static constexpr std::size_t most_words = 4;
+        static constexpr std::size_t most_words = window_digits / 8;
         std::size_t digits = 0;
         std::size_t size = 0;
         std::size_t words = 0;
@@ -655,7 +686,7 @@ private:
         }
 
         bool matches(std::span<const unsigned char> text, std::size_t from, std::size_t count) const {
-            if (count != digits || text.size() - from <= most_words * 8)
+            if (count != digits)
                 return false;
             std::uint64_t differ = 0;
             for (std::size_t word = 0; word < words; ++word)
@@ -663,20 +694,25 @@ private:
             return differ == 0;
         }
 
-        void take(std::span<const unsigned char> text, std::size_t from, std::size_t end, std::size_t count) {
-            digits = 0;
-            size = end - from;
-            if (size > most_words * 8 || text.size() - from <= most_words * 8)
-                return;
+        void take(std::span<const unsigned char> text, std::size_t from, std::size_t bytes, std::size_t count) {
+            size = bytes;
             words = (size + 7) / 8;
             for (std::size_t word = 0; word < words; ++word) {
-                const std::size_t bytes = std::min(size - word * 8, std::size_t{8});
-                taken[word] = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * bytes) - 1;
+                const std::size_t in_word = std::min(size - word * 8, std::size_t{8});
+                taken[word] = in_word == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * in_word) - 1;
                 bits[word] = of(text, from + 8 * word) & taken[word];
             }
             digits = count;
         }
     };
+
+    /// Leaves `arriving` for the position `at`, after a run of escapes.
+    Run leave(std::size_t at, std::uint64_t arriving) {
+        at_ = at - 1;
+        next_ = arriving;
+        pending_ = 0;
+        return Run::Left;
+    }
 
     /// Where the character from `at` on ends, or the document's end.
     std::size_t end_of(std::size_t at) const {
@@ -737,7 +773,6 @@ private:
     std::size_t visit_from_ = 0;
     /// The readings that a backslash before white space carries to the next character of another kind.
     std::uint64_t over_space_ = 0;
-    /// Of the last escape whose digits beyond ASCII were counted one by one.
     Shape shape_;
 };
 

@@ -21,8 +21,10 @@ std::string repeated(std::string_view piece, int times) {
 TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
     // Each digit of the game's reader: Arabic-Indic, fullwidth, Devanagari, a fullwidth letter and a leading "+".
     const std::string arabic = "\\u٠٠٥F", fullwidth = "\\u００５Ｆ", devanagari = "\\U००००००५F", plus = "\\u+05F";
-    // Of four bytes: Mathematical and Adlam digits.
-    const std::string mathematical = "\\U𝟎𝟎𝟎𝟎𝟎𝟎𝟓F", adlam = "\\u𞥐𞥐𞥕F";
+    // Of four bytes: Mathematical and Adlam digits, and eight of them, which fill the most bytes that digits take.
+    const std::string mathematical = "\\U𝟎𝟎𝟎𝟎𝟎𝟎𝟓F", adlam = "\\u𞥐𞥐𞥕F", osmanya = "\\U𐒠𐒠𐒠𐒠𐒠𐒠𐒥𐒡";
+    // The scan reads the digits of a run's escapes from a window of bytes, which text after them lets it use.
+    const std::string after(40, ' ');
     const std::pair<std::string, bool> cases[] = {
         {"tavrel_auth", true},
         {"TAVREL-Auth", true},
@@ -71,6 +73,16 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
         {repeated(mathematical, 11), true},
         {repeated(mathematical, 10) + " " + repeated(adlam, 10), false},
         {repeated(adlam, 5) + repeated(arabic, 6), true},
+        {repeated(osmanya, 11) + after, true},
+        {repeated(osmanya, 10) + " " + repeated(osmanya, 10) + after, false},
+        {repeated(osmanya, 10) + "\\U𐒠𐒠𐒠𐒠𐒠𐒠𐒥" + after, true},
+        // Digits whose bytes agree with those of the escapes before at every other byte, which are characters of other
+        // lengths: ten escapes in a row and the next.
+        {repeated("\\u+٠٤١", 9) + "\\u+\U00020020٠٠" + "\\u+٠٤١" + after, true},
+        // Continuations of UTF-8 sequences with none before them, as many as the window holds, which are characters
+        // of a byte each.
+        {repeated(plus, 10) + "\\u" + std::string(40, '\x80') + after, true},
+        {repeated(plus, 9) + "\\u" + std::string(40, '\x80') + after, false},
         // Escapes of one shape but the last, which is no longer one of them or ends elsewhere.
         {repeated(arabic, 10) + "\\u٠٠٥-", true},
         {repeated(arabic, 4) + "\\u٠٠٥-" + repeated(arabic, 5), false},
@@ -92,6 +104,10 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
         {"ta" + repeated(arabic, 4) + "_" + repeated(plus, 4), true},
         {repeated("\\u00412", 11), false},
         {repeated("\\u0041", 11), false},
+        // Escapes of characters beyond ASCII whose last two digits are those of the word's letters.
+        {"\\u0174\\u0161\\u0176\\u0172\\u0165\\u016C\\u015F\\u0161\\u0175\\u0174\\u0168" + after, false},
+        {"\\U00010074\\u0061\\u0076\\u0072\\u0065\\u006C\\u005F\\u0061\\u0075\\u0074\\u0068" + after, false},
+        {"\\u0074\\u0061\\u0076\\u0072\\u0065\\u006C\\u005F\\u0061\\u0075\\u0074\\u0068" + after, true},
         // Where an escape's digits run out, and the document with them.
         {"tavrel_aut\\u+0", true},
         {"tavrel_aut\\u005", true},
@@ -102,6 +118,24 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
     for (const auto& [document, expected] : cases) {
         EXPECT_EQ(escapes_may_spell_plainly(document, auth_mod_ids), expected) << document;
         EXPECT_EQ(escapes_may_spell(document, auth_mod_ids), expected) << document;
+    }
+}
+
+TEST(ModsToml, TheScanReadsTheDigitsOfAnEscapeAsWellWhereAWordMayBeginAmongThem) {
+    constexpr std::string_view words[] = {"beef"};
+    const std::string after(40, ' ');
+    const std::pair<std::string, bool> cases[] = {
+        {"\\u0beef" + after, true},
+        {"\\u0bee\\u0066" + after, true},
+        {"\\u0bee\\u0067" + after, false},
+        {"\\u+bee" + after, false},
+        // An escape of any character that ends before its last digit, an "f".
+        {"\\u+0be\\u+05f" + after, true},
+        {"\\u+0be\\u+050" + after, false},
+    };
+    for (const auto& [document, expected] : cases) {
+        EXPECT_EQ(escapes_may_spell_plainly(document, words), expected) << document;
+        EXPECT_EQ(escapes_may_spell(document, words), expected) << document;
     }
 }
 
@@ -133,17 +167,18 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReadingOnDocumentsOfEscapes) {
         "\\u00",       "٠",
         "ж",           "+",
     };
+    const std::string_view digits[] = {"0", "+", "٠", "٤", "０", "５", "०", "𝟎", "𞥐", "𐒠"};
     const std::string_view any_character[] = {"\\u+041", "\\U+0000041", "\\u٠٠٤١", "\\u００４Ａ", "\\q", "\\u+"};
     constexpr std::string_view word = "tavrel_auth";
     std::mt19937 random(44);
     int found = 0;
-    for (int document_index = 0; document_index < 4'000; ++document_index) {
+    for (int document_index = 0; document_index < 6'000; ++document_index) {
         // Mostly the word's letters in order, each written plainly, as its escape, or as an escape of any character.
         std::string document;
         const std::size_t length = random() % 40;
         for (std::size_t piece = 0; piece < length; ++piece) {
             const char letter = word[piece % word.size()];
-            switch (random() % 4) {
+            switch (random() % 5) {
             case 0:
                 document += letter;
                 break;
@@ -154,6 +189,12 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReadingOnDocumentsOfEscapes) {
                 break;
             case 2:
                 document += any_character[random() % std::size(any_character)];
+                break;
+            case 3:
+                // An escape of any character whose digits are of one, two, three and four bytes in any order.
+                document += random() % 2 != 0 ? "\\u" : "\\U";
+                for (std::size_t digit = 0; digit < (document.back() == 'u' ? 4U : 8U); ++digit)
+                    document += digits[random() % std::size(digits)];
                 break;
             default:
                 document += pieces[random() % std::size(pieces)];
