@@ -59,10 +59,12 @@ std::string word_of(std::string_view spelling, std::size_t letters) {
     return word + " ";
 }
 
-/// "A" in each way that only the game's reader decodes: with a leading "+", and in the digits of other scripts that
-/// Java takes as hexadecimal ones, of two, three and four bytes, fullwidth letters among them; and five letters of
-/// such escapes, each another.
+/// "A" in each way that the game's reader decodes: in ASCII's hexadecimal digits, as every reader does; and as only
+/// the game's reader does, with a leading "+", and in the digits of other scripts that Java takes as hexadecimal ones,
+/// of two, three and four bytes, fullwidth letters among them; and five letters of such escapes, each another.
 constexpr std::pair<std::string_view, std::string_view> spellings[] = {
+    {"ASCII", "\\u0041"},
+    {"ASCII, eight digits", "\\U00000041"},
     {"plus", "\\U+0000041"},
     {"plus, four digits", "\\u+041"},
     {"plus and Arabic-Indic", "\\u+٠٤١"},
