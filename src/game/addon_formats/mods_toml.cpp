@@ -556,14 +556,16 @@ private:
     /// digits, which make one character; or digits that make any character, either below "A" but "-" and not all
     /// decimal digits of ASCII, or some beyond ASCII, as Unicode's other decimal digits and the fullwidth letters are.
     /// No reading that begins inside such an escape goes on, nor one that an escape of the second kind leaves before
-    /// the end of its digits, so that no position inside needs a visit. The readings that the last escape brings to
-    /// the position after it are left there, as those that a plain character brings. It is kept out of line, where the
+    /// the end of its digits, so that no position inside needs a visit. A character between two escapes from which no
+    /// reading goes on ends every reading. The readings that the last escape brings to the position after it are left
+    /// there, as those that a plain character brings. It is kept out of line, where the
     /// registers are its own.
     [[gnu::noinline]] Run follow_escapes(std::uint64_t states) {
         const std::uint64_t begun = spelling_.begun();
         for (std::size_t at = at_;;) {
-            // The digits are read from a window of bytes that must lie inside the text, with a byte after it.
-            if (text_.size() - at <= 2 + window_digits)
+            // The digits are read from a window of bytes that must lie inside the text, and so must the two bytes
+            // after it, which may follow the escape.
+            if (text_.size() - at < 2 + window_digits + 2)
                 return at == at_ ? Run::None : leave(at, states & ~begun);
             // A branch on the kind, not a number looked up, lets the processor go on to the next escape before this
             // one's byte is read.
@@ -590,9 +592,15 @@ private:
             if (spelling_.spells(arriving)) [[unlikely]]
                 return Run::Spelt;
             at = escape->end;
-            if (text_[at] != '\\')
+            if (text_[at] == '\\') {
+                states = begun | arriving;
+                continue;
+            }
+            // A byte from which no reading goes on, as a space between words, ends every reading.
+            if (spelling_.goes_on(~std::uint64_t{0}, text_[at]) || text_[at + 1] != '\\')
                 return leave(at, arriving);
-            states = begun | arriving;
+            states = begun;
+            ++at;
         }
     }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -16,6 +20,21 @@ std::string repeated(std::string_view piece, int times) {
     for (int i = 0; i < times; ++i)
         text += piece;
     return text;
+}
+
+/// The answer of the scan on a copy of `document` that ends right before a page that cannot be read, so that a byte
+/// read past it ends the test in every build: a string's own memory holds a zero after its text.
+bool scanned(std::string_view document, std::span<const std::string_view> words) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t pages = (document.size() + page - 1) / page + 1;
+    void* const memory = mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(memory, MAP_FAILED);
+    auto* const end = static_cast<char*>(memory) + (pages - 1) * page;
+    EXPECT_EQ(mprotect(end, page, PROT_NONE), 0);
+    std::ranges::copy(document, end - document.size());
+    const bool spelt = escapes_may_spell(std::string_view(end - document.size(), document.size()), words);
+    munmap(memory, pages * page);
+    return spelt;
 }
 
 TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
@@ -114,10 +133,12 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
         {"tavrel_aut\\u", true},
         {"tavrel_aut\\", false},
         {"tavrel_au\\u+", false},
+        {repeated(osmanya, 3) + " ", false},
+        {repeated(osmanya, 11) + " ", true},
     };
     for (const auto& [document, expected] : cases) {
         EXPECT_EQ(escapes_may_spell_plainly(document, auth_mod_ids), expected) << document;
-        EXPECT_EQ(escapes_may_spell(document, auth_mod_ids), expected) << document;
+        EXPECT_EQ(scanned(document, auth_mod_ids), expected) << document;
     }
 }
 
@@ -135,7 +156,7 @@ TEST(ModsToml, TheScanReadsTheDigitsOfAnEscapeAsWellWhereAWordMayBeginAmongThem)
     };
     for (const auto& [document, expected] : cases) {
         EXPECT_EQ(escapes_may_spell_plainly(document, words), expected) << document;
-        EXPECT_EQ(escapes_may_spell(document, words), expected) << document;
+        EXPECT_EQ(scanned(document, words), expected) << document;
     }
 }
 
@@ -202,7 +223,7 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReadingOnDocumentsOfEscapes) {
         }
         const bool plainly = escapes_may_spell_plainly(document, auth_mod_ids);
         found += plainly ? 1 : 0;
-        ASSERT_EQ(escapes_may_spell(document, auth_mod_ids), plainly) << document;
+        ASSERT_EQ(scanned(document, auth_mod_ids), plainly) << document;
     }
     // Enough of them spell a word for the comparison to tell.
     EXPECT_GT(found, 100);
