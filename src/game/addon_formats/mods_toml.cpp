@@ -558,8 +558,7 @@ private:
     /// No reading that begins inside such an escape goes on, nor one that an escape of the second kind leaves before
     /// the end of its digits, so that no position inside needs a visit. A character between two escapes from which no
     /// reading goes on ends every reading. The readings that the last escape brings to the position after it are left
-    /// there, as those that a plain character brings. It is kept out of line, where the
-    /// registers are its own.
+    /// there, as those that a plain character brings. It is kept out of line, where the registers are its own.
     [[gnu::noinline]] Run follow_escapes(std::uint64_t states) {
         const std::uint64_t begun = spelling_.begun();
         for (std::size_t at = at_;;) {
@@ -567,24 +566,8 @@ private:
             // after it, which may follow the escape.
             if (text_.size() - at < 2 + window_digits + 2)
                 return at == at_ ? Run::None : leave(at, states & ~begun);
-            // A branch on the kind, not a number looked up, lets the processor go on to the next escape before this
-            // one's byte is read.
-            std::size_t digits = 0;
-            switch (text_[at + 1]) {
-            case 'x':
-                digits = 2;
-                break;
-            case 'u':
-                digits = 4;
-                break;
-            case 'U':
-                digits = 8;
-                break;
-            default:
-                break;
-            }
-            const std::optional<Escape> escape =
-                digits == 0 || spelling_.wild_digits(text_[at + 1]) == 0 ? std::nullopt : escape_of(at + 2, digits);
+            const std::size_t digits = spelling_.wild_digits(text_[at + 1]);
+            const std::optional<Escape> escape = digits == 0 ? std::nullopt : escape_of(at + 2, digits);
             if (!escape)
                 return at == at_ ? Run::None : leave(at, states & ~begun);
             const std::uint64_t arriving =
