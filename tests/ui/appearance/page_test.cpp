@@ -462,7 +462,9 @@ TEST_F(AddonsPage, FilesKeptOutByTheQuestionsAreNamedWithTheRestAndEveryReasonCa
         click("Показать причины");
         ASSERT_TRUE(appears("Эти файлы не добавлены"));
         EXPECT_TRUE(disappears("Показать каждый файл и причину")) << "no tooltip stays under the list";
-        EXPECT_FALSE(item("Показать причины").property("hovered").toBool()) << "nor a hover that would bring it back";
+        // The window tells the button that the pointer is over the list only with its next frame.
+        EXPECT_TRUE(wait_until([&] { return !item("Показать причины").property("hovered").toBool(); }))
+            << "nor a hover that would bring it back";
         EXPECT_TRUE(focus_on("Закрыть")) << "a list opened by the pointer has the keyboard too";
         EXPECT_FALSE(item("refused_close").property("focus_visible").toBool());
         screenshot(QString("addons_refused_list_%1").arg(size.width()));
