@@ -16,9 +16,8 @@
 /// between the two: each has an instruction of its own for it.
 namespace base::bytes {
 
-using Vector = unsigned char __attribute__((vector_size(16)));
-/// The same bytes as signed numbers, which is how both compare them in one step, and what comparing gives: all ones in
-/// each byte where it holds.
+/// The bytes as signed numbers, which is how both compare them in one step, and what comparing gives: all ones in each
+/// byte where it holds.
 using Signed = signed char __attribute__((vector_size(16)));
 
 inline Signed load(const unsigned char* at) {
@@ -50,18 +49,6 @@ requires(Blocks <= 4) std::uint64_t bits_of(const Signed (&blocks)[Blocks], Find
     for (std::size_t block = 0; block < Blocks; ++block)
         bits |= bits_of(find(blocks[block])) << 16 * block;
     return bits;
-}
-
-/// The number of bits set, in a few steps even where the processor has no instruction for it.
-inline int count_ones(std::uint64_t bits) {
-#if defined(__POPCNT__) || defined(__ARM_NEON)
-    return std::popcount(bits);
-#else
-    bits -= bits >> 1 & 0x5555'5555'5555'5555;
-    bits = (bits & 0x3333'3333'3333'3333) + (bits >> 2 & 0x3333'3333'3333'3333);
-    bits = (bits + (bits >> 4)) & 0x0f0f'0f0f'0f0f'0f0f;
-    return static_cast<int>(bits * 0x0101'0101'0101'0101 >> 56);
-#endif
 }
 
 } // namespace base::bytes
