@@ -14,6 +14,10 @@ inline constexpr std::string_view byte_order_mark = "\uFEFF";
 
 bool is_utf8(std::string_view bytes);
 
+/// The answers of `is_utf8` in each of the ways that this processor can find them, as wide as its vector instructions
+/// go and with the base instructions alone, which must all agree.
+std::vector<bool> is_utf8_each_way(std::string_view bytes);
+
 /// `bytes` with every invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 

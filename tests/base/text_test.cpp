@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -15,17 +16,28 @@ TEST(Text, KnowsUtf8FromItsLookalikes) {
     EXPECT_EQ(lossy_utf8("a\xffЖ"), "a\uFFFDЖ");
 }
 
+/// Whether every way of checking finds `bytes` to be UTF-8 as decoding does.
+testing::AssertionResult checked_as_decoded(std::string_view bytes) {
+    const bool decoded = lossy_utf8(bytes) == bytes;
+    const std::vector<bool> answers = is_utf8_each_way(bytes);
+    if (std::ranges::count(answers, decoded) != static_cast<std::ptrdiff_t>(answers.size()))
+        return testing::AssertionFailure()
+               << testing::PrintToString(std::string(bytes)) << " is " << (decoded ? "" : "not ") << "UTF-8";
+    return testing::AssertionSuccess();
+}
+
 TEST(Text, KnowsUtf8AsDecodingDoesAtEveryPlaceInABlock) {
     // A text is UTF-8 where decoding it, sequence by sequence, replaces nothing. Every pair of bytes, and random runs
-    // of the bytes at the edges of the rules, at each offset around the blocks that the check judges at once.
-    const auto plainly = [](const std::string& bytes) { return lossy_utf8(bytes) == bytes; };
-    std::string text(40, 'a');
+    // of the bytes at the edges of the rules, at each offset around the blocks that the check judges at once, for
+    // each width of them.
+    ASSERT_GE(is_utf8_each_way("a").size(), 1U);
+    std::string text(140, 'a');
     for (int pair = 0; pair < 0x10000; ++pair) {
-        const std::size_t at = static_cast<std::size_t>(pair) % 37;
+        const std::size_t at = static_cast<std::size_t>(pair) % 137;
         text[at] = static_cast<char>(pair >> 8);
         text[at + 1] = static_cast<char>(pair & 0xff);
         for (const std::size_t length : {at + 2, text.size()})
-            ASSERT_EQ(is_utf8(text.substr(0, length)), plainly(text.substr(0, length))) << pair << " " << length;
+            ASSERT_TRUE(checked_as_decoded(std::string_view(text).substr(0, length))) << length;
         text[at] = text[at + 1] = 'a';
     }
     constexpr unsigned char edges[] = {0x00, 0x41, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1,
@@ -33,14 +45,16 @@ TEST(Text, KnowsUtf8AsDecodingDoesAtEveryPlaceInABlock) {
     std::mt19937 random(8);
     int valid = 0;
     for (int round = 0; round < 100'000; ++round) {
-        std::string bytes(random() % 50, 'a');
+        // A third of them long enough for two blocks of the widest check and a part.
+        const bool long_one = round % 3 == 0;
+        std::string bytes(random() % (long_one ? 150 : 50), 'a');
         for (char& byte : bytes)
             byte = static_cast<char>(random() % 4 == 0 ? 'a' : edges[random() % std::size(edges)]);
         // Mostly whole sequences, so that enough texts are valid.
-        for (std::size_t at = 0; at + 4 <= bytes.size() && random() % 2 == 0; at += 4)
+        for (std::size_t at = 0; at + 4 <= bytes.size() && random() % (long_one ? 16 : 2) != 0; at += 4)
             bytes.replace(at, 4, std::string_view("Ж€😀\\u٠٠\\U००").substr(random() % 20, 4));
-        valid += plainly(bytes) ? 1 : 0;
-        ASSERT_EQ(is_utf8(bytes), plainly(bytes)) << testing::PrintToString(bytes);
+        valid += lossy_utf8(bytes) == bytes ? 1 : 0;
+        ASSERT_TRUE(checked_as_decoded(bytes));
     }
     EXPECT_GT(valid, 2'000);
 }
