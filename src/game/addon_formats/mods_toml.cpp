@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // Nothing here but the standard library and the TOML reader, so that the fuzz target can build this file with the
 // reader's own assertions compiled in.
 
@@ -361,6 +365,7 @@ public:
                 next_[static_cast<unsigned char>(ascii_upper(letter))] |= state;
             }
             spelt_ |= std::uint64_t{1} << bit++;
+            shortest_ = std::min(shortest_, word.size());
         }
         for (std::size_t byte = 0; byte < next_.size(); ++byte) {
             goes_on_[byte] = byte == '\\' ? ~std::uint64_t{0} : next_[byte];
@@ -400,6 +405,9 @@ public:
     /// Whether a reading may begin at a hexadecimal digit.
     bool begins_with_hexadecimal_letter() const { return begins_with_hexadecimal_letter_; }
 
+    /// The letters of the shortest word.
+    std::size_t shortest() const { return shortest_; }
+
 private:
     std::uint64_t begun_ = 0;
     std::uint64_t spelt_ = 0;
@@ -410,6 +418,7 @@ private:
     std::vector<unsigned char> start_bytes_;
     std::array<std::uint8_t, 256> wild_digits_{};
     bool begins_with_hexadecimal_letter_ = false;
+    std::size_t shortest_ = 64;
 };
 
 /// Where each byte that may begin a reading comes next in a text, looked up at once and kept until passed.
@@ -446,14 +455,318 @@ private:
     std::vector<Next> next_;
 };
 
+/// Of each byte of a block, one bit a class.
+struct ByteClasses {
+    std::uint64_t backslashes = 0;
+    std::uint64_t continuations = 0;
+    /// First bytes of sequences of two, three and four bytes or more.
+    std::uint64_t from_two = 0;
+    std::uint64_t from_three = 0;
+    std::uint64_t from_four = 0;
+    /// Bytes from "A" on in ASCII, and "-": every letter of a word, among others.
+    std::uint64_t letters = 0;
+    /// The letters of the escapes with digits.
+    std::uint64_t x = 0;
+    std::uint64_t u = 0;
+    std::uint64_t big_u = 0;
+    /// White space, control characters and bytes beyond ASCII: after a backslash, escapes whose reach is not
+    /// found here.
+    std::uint64_t others = 0;
+};
+
+ByteClasses classes_by_sixteen(const unsigned char* bytes) {
+    using base::bytes::bits_of;
+    using base::bytes::Signed;
+    ByteClasses classes;
+    // Sixteen bytes at a time, each class of them in one pass.
+#pragma GCC unroll 4
+    for (std::size_t part = 0; part < 4; ++part) {
+        const Signed b = base::bytes::load(bytes + 16 * part);
+        const auto bits = [&](Signed found) { return bits_of(found) << 16 * part; };
+        classes.backslashes |= bits(b == '\\');
+        // As signed numbers, the continuations 0x80 to 0xbf are those below -64, and the first bytes of sequences
+        // of two, three and four bytes or more are the negative ones from -64, -32 and -16 on.
+        classes.continuations |= bits(b < -64);
+        classes.from_two |= bits(b < 0);
+        classes.from_three |= bits(b < 0 && b >= -32);
+        classes.from_four |= bits(b < 0 && b >= -16);
+        classes.letters |= bits(b >= 'A' || b == '-');
+        classes.x |= bits(b == 'x');
+        classes.u |= bits(b == 'u');
+        classes.big_u |= bits(b == 'U');
+        classes.others |= bits(b <= ' ');
+    }
+    classes.from_two &= ~classes.continuations;
+    return classes;
+}
+
+#if defined(__x86_64__)
+/// The same classes found thirty-two bytes at a time, where the processor has AVX2.
+using ThirtyTwo = signed char __attribute__((vector_size(32)));
+
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t bits_of(ThirtyTwo found, std::size_t part) {
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(found)))}
+           << 32 * part;
+}
+
+[[gnu::target("avx2")]] inline ByteClasses classes_by_thirty_two(const unsigned char* bytes) {
+    ByteClasses classes;
+#pragma GCC unroll 2
+    for (std::size_t part = 0; part < 2; ++part) {
+        ThirtyTwo b;
+        std::memcpy(&b, bytes + 32 * part, sizeof b);
+        classes.backslashes |= bits_of(b == '\\', part);
+        classes.continuations |= bits_of(b < -64, part);
+        classes.from_two |= bits_of(b, part);
+        classes.from_three |= bits_of(b >= -32, part);
+        classes.from_four |= bits_of(b >= -16, part);
+        classes.letters |= bits_of(b >= 'A' || b == '-', part);
+        classes.x |= bits_of(b == 'x', part);
+        classes.u |= bits_of(b == 'u', part);
+        classes.big_u |= bits_of(b == 'U', part);
+        classes.others |= bits_of(b <= ' ', part);
+    }
+    classes.from_three &= classes.from_two;
+    classes.from_four &= classes.from_two;
+    classes.from_two &= ~classes.continuations;
+    return classes;
+}
+#endif
+
+/// Where the readings of a stretch of escapes all end, found for sixty-four bytes at a time from the bits of their
+/// bytes. A reading takes each step from a backslash or from a letter, "_" or "-", and steps over a byte only from a
+/// backslash before it, to at most where that escape's digits end. A byte that is neither and that no escape steps
+/// over ends every reading that comes to it; between two such bytes, a reading takes at most as many steps as there
+/// are backslashes and letters, and fewer than a word's letters spell none. The letter after a backslash, as the "u"
+/// of \u, is no place for a step: a reading comes to it only from an escape whose digits hold that backslash, or from
+/// \\, which stands for no letter. Escapes whose reach is not found so, a backslash before white space or a character
+/// beyond ASCII, one among the digits of another escape, and bytes that are no UTF-8 end the stretch, whose last part
+/// the readings then follow one at a time.
+template <ByteClasses (*classify)(const unsigned char*)>
+class Stretch {
+public:
+    Stretch(std::span<const unsigned char> text, const Spelling& spelling)
+        : text_(text), spelling_(spelling), safe_x_(spelling.wild_digits('x') != 0),
+          safe_u_(spelling.wild_digits('u') != 0), safe_big_u_(spelling.wild_digits('U') != 0) {}
+
+    /// Where the stretch from the backslash at `from` ends: after a byte where every reading that begins from `from`
+    /// on has ended without spelling a word; `from` itself where none is found. Where it could not go on is noted in
+    /// `stopped`.
+    std::size_t end_from(std::size_t from) {
+        const std::size_t shortest = spelling_.shortest();
+        std::size_t ended = from;
+        // The steps that a reading may take since the last byte that ended them all.
+        std::size_t open = 0;
+        Carried carried;
+        for (std::size_t at = from; at < text_.size(); at += block) {
+            const ByteClasses classes = classes_at(at);
+            if (classes.backslashes == 0 && carried.idle()) {
+                stopped_ = at;
+                return ended;
+            }
+            const std::size_t left = text_.size() - at;
+            // The letters of escapes, after their backslashes.
+            const std::uint64_t letters =
+                classes.backslashes << 1 | std::exchange(carried.backslash, classes.backslashes >> 63);
+            const std::uint64_t reach = reach_of(classes, letters, carried);
+            const std::size_t limit = carried.limit;
+            const std::uint64_t known = limit >= block ? ~std::uint64_t{0} : (std::uint64_t{1} << limit) - 1;
+            const std::uint64_t steps = (classes.backslashes | (classes.letters & ~(letters & kinds(classes)))) & known;
+            std::uint64_t ends = ~classes.backslashes & ~classes.letters & ~reach & known;
+            if (open + static_cast<std::size_t>(std::popcount(steps)) < shortest) {
+                // No stretch between two ends is long enough, whichever they are.
+                if (ends != 0) {
+                    const auto last = static_cast<std::size_t>(63 - std::countl_zero(ends));
+                    ended = at + last + 1;
+                    open = static_cast<std::size_t>(std::popcount(steps >> last));
+                } else {
+                    open += static_cast<std::size_t>(std::popcount(steps));
+                }
+            } else {
+                std::uint64_t counted = 0;
+                for (; ends != 0; ends &= ends - 1) {
+                    const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+                    const std::uint64_t below = (std::uint64_t{1} << end) - 1;
+                    if (open + static_cast<std::size_t>(std::popcount(steps & below & ~counted)) >= shortest) {
+                        stopped_ = at + end;
+                        return ended;
+                    }
+                    open = 0;
+                    counted = below | std::uint64_t{1} << end;
+                    ended = at + end + 1;
+                }
+                open += static_cast<std::size_t>(std::popcount(steps & ~counted));
+                if (open >= shortest) {
+                    stopped_ = at + std::min(limit, block);
+                    return ended;
+                }
+            }
+            if (limit < std::min(left, block)) {
+                stopped_ = at + limit;
+                return ended;
+            }
+        }
+        // The end of the text ends every reading.
+        return text_.size();
+    }
+
+    /// Where the last stretch could not go on.
+    std::size_t stopped() const { return stopped_; }
+
+private:
+    static constexpr std::size_t block = 64;
+
+    ByteClasses classes_at(std::size_t at) const {
+        if (text_.size() - at >= block) [[likely]]
+            return classify(text_.data() + at);
+        return classes_of_last(at);
+    }
+
+    /// Of the last block, which the text does not fill: past the text, bytes of no class.
+    [[gnu::noinline]] ByteClasses classes_of_last(std::size_t at) const {
+        std::array<unsigned char, block> copy{};
+        std::memcpy(copy.data(), text_.data() + at, text_.size() - at);
+        return classify(copy.data());
+    }
+
+    /// The digits of escapes of one kind, followed one character at a time over the text, a block after another:
+    /// of each step, where its markers are carried over into the next block.
+    template <std::size_t Digits>
+    struct Marching {
+        /// An escape's letter at the end of the block before, whose digits begin in this one.
+        std::uint64_t letter = 0;
+        std::array<std::uint64_t, Digits> shifted{};
+        std::array<std::uint64_t, Digits> carried{};
+
+        /// Whether escapes of the kind have been met, and so may be under way.
+        bool met = false;
+
+        /// Adds the first digits of the escapes whose letters are `letters` to `starts`, and where the character
+        /// after the last digit of an escape begins to `ends`.
+        void march(std::uint64_t letters, std::uint64_t continuations, std::uint64_t& starts, std::uint64_t& ends) {
+            met |= letters != 0;
+            if (!met)
+                return;
+            std::uint64_t markers = letters << 1 | std::exchange(letter, letters >> 63);
+            starts |= markers;
+#pragma GCC unroll 8
+            for (std::size_t step = 0; step < Digits; ++step) {
+                // A marker moves on by one byte and past the continuations of the character there.
+                const std::uint64_t moved = markers << 1 | std::exchange(shifted[step], markers >> 63);
+                std::uint64_t sum = 0;
+                const bool over = __builtin_add_overflow(moved, continuations, &sum);
+                carried[step] = static_cast<std::uint64_t>(over | __builtin_add_overflow(sum, carried[step], &sum));
+                markers = sum & ~continuations;
+            }
+            ends |= markers;
+        }
+    };
+
+    /// What a block tells of the next: a backslash at its end, the digits of escapes, the borrow of their lengths and
+    /// the continuations that its characters call for.
+    struct Carried {
+        std::uint64_t backslash = 0;
+        Marching<2> x;
+        Marching<4> u;
+        Marching<8> big_u;
+        std::uint64_t borrowed = 0;
+        std::uint64_t called = 0;
+        /// Where the reach of the block is no longer known.
+        std::size_t limit = block;
+
+        /// Whether no escape before reaches past the block before: the digits that do are still to be subtracted
+        /// from.
+        bool idle() const { return (backslash | borrowed | x.letter | u.letter | big_u.letter) == 0; }
+    };
+
+    /// The bytes of the block that its escapes and those before reach past their backslashes, given the letters of
+    /// its escapes, and in `carried.limit` where that is no longer known.
+    static std::uint64_t reach_of(const ByteClasses& classes, std::uint64_t letters, Carried& carried) {
+        std::uint64_t starts = 0;
+        std::uint64_t ends = 0;
+        carried.x.march(letters & classes.x, classes.continuations, starts, ends);
+        carried.u.march(letters & classes.u, classes.continuations, starts, ends);
+        carried.big_u.march(letters & classes.big_u, classes.continuations, starts, ends);
+        // As long as no digits hold a backslash, no two escapes' digits overlap, and this is every digit.
+        std::uint64_t digits = 0;
+        const bool under = __builtin_sub_overflow(ends, starts, &digits);
+        carried.borrowed =
+            static_cast<std::uint64_t>(under | __builtin_sub_overflow(digits, carried.borrowed, &digits));
+        // Where the characters that begin in the block call for continuations other than those there, those before
+        // are still found as the game's reader finds them.
+        const std::uint64_t called =
+            classes.from_two << 1 | classes.from_three << 2 | classes.from_four << 3 |
+            std::exchange(carried.called, classes.from_two >> 63 | classes.from_three >> 62 | classes.from_four >> 61);
+        const std::uint64_t troubles =
+            (classes.backslashes & digits) | (letters & classes.others) | (called ^ classes.continuations);
+        carried.limit = troubles == 0 ? block : static_cast<std::size_t>(std::countr_zero(troubles));
+        return letters | digits;
+    }
+
+    /// The letters after backslashes from which no reading that begins there goes on.
+    std::uint64_t kinds(const ByteClasses& classes) const {
+        return (classes.x & -std::uint64_t{safe_x_}) | (classes.u & -std::uint64_t{safe_u_}) |
+               (classes.big_u & -std::uint64_t{safe_big_u_});
+    }
+
+    std::span<const unsigned char> text_;
+    const Spelling& spelling_;
+    /// Whether a reading that begins at the letter of \x, \u and \U takes no step from it.
+    bool safe_x_;
+    bool safe_u_;
+    bool safe_big_u_;
+    std::size_t stopped_ = 0;
+};
+
+/// Where a stretch from `from` ends, and where it could not go on.
+struct StretchEnd {
+    std::size_t end;
+    std::size_t stopped;
+};
+
+using StretchFinder = StretchEnd (*)(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from);
+
+template <ByteClasses (*classify)(const unsigned char*)>
+StretchEnd stretch_end(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from) {
+    Stretch<classify> stretch(text, spelling);
+    const std::size_t end = stretch.end_from(from);
+    return {end, stretch.stopped()};
+}
+
+#if defined(__x86_64__)
+// With all that it calls compiled for the instructions that the processor has beyond the base set.
+[[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] StretchEnd
+stretch_end_by_thirty_two(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from) {
+    return stretch_end<classes_by_thirty_two>(text, spelling, from);
+}
+#endif
+
+/// Each way of finding stretches that this processor can run, the fastest first.
+std::span<const StretchFinder> stretch_finders() {
+    static const std::vector<StretchFinder> finders = [] {
+        std::vector<StretchFinder> found;
+#if defined(__x86_64__)
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt"))
+            found.push_back(stretch_end_by_thirty_two);
+#endif
+        found.push_back(stretch_end<classes_by_sixteen>);
+        return found;
+    }();
+    return finders;
+}
+
 /// One pass over a document that follows every reading of its escapes at once, as `escapes_may_spell` counts them.
 /// Only the positions where some reading may take a step are visited, so that the pass passes over plain text as fast
 /// as it reads it.
 class Readings {
 public:
-    Readings(std::string_view document, std::span<const std::string_view> words)
+    Readings(std::string_view document, std::span<const std::string_view> words,
+             StretchFinder find_stretch = stretch_finders().front())
         : text_(reinterpret_cast<const unsigned char*>(document.data()), document.size()), spelling_(words),
-          starts_(text_, spelling_) {}
+          starts_(text_, spelling_), find_stretch_(find_stretch) {}
+
+    /// How many bytes stretches have passed.
+    std::size_t passed() const { return passed_; }
 
     bool spell() {
         while (at_ < text_.size()) {
@@ -496,6 +809,16 @@ private:
     /// Takes every step that a reading in `states` may take from the backslash at `at_`; true once one of them spells
     /// a word.
     bool step_from_backslash(std::uint64_t states) {
+        // Where no reading is under way, a stretch of escapes is passed as far as none can spell a word in it.
+        if (pending_ >> 1 == 0 && states == spelling_.begun() && at_ >= stretch_from_) {
+            const auto [end, stopped] = find_stretch_(text_, spelling_, at_);
+            stretch_from_ = std::max(stopped, at_ + 64);
+            if (end > at_) {
+                passed_ += end - at_;
+                leave(end, 0);
+                return false;
+            }
+        }
         // A run of escapes, as a document written in escapes holds, is followed from one backslash to the next, where
         // no reading waits ahead.
         if (pending_ >> 1 == 0) {
@@ -765,6 +1088,10 @@ private:
     /// The readings that a backslash before white space carries to the next character of another kind.
     std::uint64_t over_space_ = 0;
     Shape shape_;
+    StretchFinder find_stretch_;
+    /// Where a stretch may be tried again, past the one that the last could not pass.
+    std::size_t stretch_from_ = 0;
+    std::size_t passed_ = 0;
 };
 
 /// What a character, or an escape with all it takes, may be read as: one character, any character, or nothing at all.
@@ -857,6 +1184,24 @@ bool escapes_may_spell_plainly(std::string_view document, std::span<const std::s
 
 bool escapes_may_spell(std::string_view document, std::span<const std::string_view> words) {
     return Readings(document, words).spell();
+}
+
+std::vector<bool> escapes_may_spell_each_way(std::string_view document, std::span<const std::string_view> words) {
+    std::vector<bool> answers;
+    for (const StretchFinder find_stretch : stretch_finders())
+        answers.push_back(Readings(document, words, find_stretch).spell());
+    return answers;
+}
+
+std::vector<std::size_t> escapes_passed_at_once_each_way(std::string_view document,
+                                                         std::span<const std::string_view> words) {
+    std::vector<std::size_t> passed;
+    for (const StretchFinder find_stretch : stretch_finders()) {
+        Readings readings(document, words, find_stretch);
+        (void)readings.spell();
+        passed.push_back(readings.passed());
+    }
+    return passed;
 }
 
 std::optional<ModsToml> read_mods_toml(std::string_view document) {

@@ -31,6 +31,15 @@ std::optional<ModsToml> read_mods_toml(std::string_view document);
 /// that no reading of the document's layout matters. It costs one pass over the document, whatever the document holds.
 bool escapes_may_spell(std::string_view document, std::span<const std::string_view> words);
 
+/// The answers of `escapes_may_spell` in each of the ways that this processor can find them, as wide as its vector
+/// instructions go and with the base instructions alone, which must all agree.
+std::vector<bool> escapes_may_spell_each_way(std::string_view document, std::span<const std::string_view> words);
+
+/// Of each way of `escapes_may_spell_each_way`, how many of the document's bytes it passes many at a time, where no
+/// reading can spell a word: what its speed over a document written in escapes rests on.
+std::vector<std::size_t> escapes_passed_at_once_each_way(std::string_view document,
+                                                         std::span<const std::string_view> words);
+
 /// The answer of `escapes_may_spell`, found the plainest way: from every position of the document, each character and
 /// escape is decoded in each way that it may be read, one after another, and the letters are compared with each word.
 /// It costs the document's length times the letters of the words, and serves to hold the fast scan to its rules.

@@ -23,7 +23,8 @@ std::string repeated(std::string_view piece, int times) {
 }
 
 /// The answer of the scan on a copy of `document` that ends right before a page that cannot be read, so that a byte
-/// read past it ends the test in every build: a string's own memory holds a zero after its text.
+/// read past it ends the test in every build: a string's own memory holds a zero after its text. Every way of
+/// scanning that this processor can run must give it.
 bool scanned(std::string_view document, std::span<const std::string_view> words) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t pages = (document.size() + page - 1) / page + 1;
@@ -32,8 +33,12 @@ bool scanned(std::string_view document, std::span<const std::string_view> words)
     auto* const end = static_cast<char*>(memory) + (pages - 1) * page;
     EXPECT_EQ(mprotect(end, page, PROT_NONE), 0);
     std::ranges::copy(document, end - document.size());
-    const bool spelt = escapes_may_spell(std::string_view(end - document.size(), document.size()), words);
+    const std::string_view copy(end - document.size(), document.size());
+    const bool spelt = escapes_may_spell(copy, words);
+    const std::vector<bool> each = escapes_may_spell_each_way(copy, words);
     munmap(memory, pages * page);
+    EXPECT_GE(each.size(), 1U);
+    EXPECT_EQ(std::ranges::count(each, spelt), static_cast<std::ptrdiff_t>(each.size())) << document;
     return spelt;
 }
 
@@ -227,6 +232,99 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReadingOnDocumentsOfEscapes) {
     }
     // Enough of them spell a word for the comparison to tell.
     EXPECT_GT(found, 100);
+}
+
+TEST(ModsToml, TheScanPassesStretchesOfEscapesAsThePlainReadingOverTheirWholeLength) {
+    // Words of escapes between spaces, as a description written in escapes holds, long enough that the scan passes
+    // them many bytes at a time; and then, at every offset from the start, what ends such a stretch or spells a word
+    // in it.
+    const std::string arabic = "\\u٠٠٤١", plus = "\\u+٠٤١", osmanya = "\\U𐒠𐒠𐒠𐒠𐒠𐒠𐒤𐒡", ascii = "\\u0041";
+    const std::string words = repeated(repeated(arabic, 5) + repeated(plus, 5) + " " + repeated(osmanya, 10) + " " +
+                                           repeated(ascii, 10) + " \\u0074" + repeated(arabic, 9) + "\n",
+                                       4);
+    const std::pair<std::string, bool> endings[] = {
+        {"", false},
+        {repeated(plus, 11), true},
+        {repeated(plus, 10) + " ", false},
+        {"tavrel_auth", true},
+        {"tavrel\\u005Fauth", true},
+        {"\\u0074avrel" + repeated(osmanya, 5), true},
+        {repeated(ascii, 40), false},
+        {repeated("\\u0074", 11), false},
+        // Escapes whose reach the scan does not find by the bits of their bytes, then a word.
+        {"\\ " + repeated(plus, 6) + "\\\n" + repeated(plus, 5), true},
+        {"\\\n" + repeated(plus, 6) + " " + repeated(plus, 5), false},
+        {"\\жavrel_auth", true},
+        {"\\u\\u\\u\\u" + repeated(plus, 10), true},
+        {"\\u\\u\\u\\u" + repeated(plus, 6) + "." + repeated(plus, 4), false},
+        {"\\\\u0074avrel_auth", true},
+        {"\\\\\\u0041" + repeated(plus, 10) + " ", false},
+        // Bytes that are no UTF-8, which a character of the game's reader never ends inside.
+        {"\\u\xE0" + repeated(plus, 11), true},
+        {"\\u\xF0\x90" + repeated(plus, 8) + " ", false},
+        {std::string(3, '\x80') + repeated(plus, 11), true},
+    };
+    // More full stops than the digits of any escape take, even after a cut that leaves the first byte of a sequence,
+    // keep what comes before and after apart.
+    const std::string apart(16, '.');
+    for (std::size_t offset = 0; offset < 200; offset += 7) {
+        const std::string lead = words + std::string(offset, ' ') + words.substr(0, offset) + apart;
+        for (const auto& [ending, expected] : endings) {
+            const std::string document = lead + ending + apart + words;
+            const bool plainly = escapes_may_spell_plainly(document, auth_mod_ids);
+            ASSERT_EQ(plainly, expected) << offset << ": " << ending;
+            ASSERT_EQ(scanned(document, auth_mod_ids), plainly) << offset << ": " << ending;
+        }
+    }
+}
+
+TEST(ModsToml, TheScanPassesWordsWrittenInEscapesManyBytesAtATime) {
+    // Each spelling of ten letters and a space, over as many bytes as the check reads of a mod's metadata, and the
+    // same with any two of them in turn: all but the bytes before the first escape are passed at once, in every way.
+    const std::string_view spellings[] = {"\\u0041",     "\\U00000041", "\\x41",   "\\u+٠٤١",     "\\u٠٠٤١",
+                                          "\\U००००००४१", "\\u００４Ａ", "\\u𝟎𝟎𝟒𝟏", "\\U𐒠𐒠𐒠𐒠𐒠𐒠𐒤𐒡", "\\u0٠4١"};
+    const std::string lead = "description = \"";
+    for (const std::string_view first : spellings) {
+        for (const std::string_view second : spellings) {
+            const std::string word = repeated(std::string(first) + std::string(second), 5) + " ";
+            const std::string document = lead + repeated(word, static_cast<int>((64 << 10) / word.size())) + "\"\n";
+            ASSERT_FALSE(escapes_may_spell_plainly(document.substr(0, 4'000), auth_mod_ids));
+            for (const std::size_t passed : escapes_passed_at_once_each_way(document, auth_mod_ids))
+                ASSERT_GE(passed, document.size() - lead.size() - word.size()) << first << second;
+        }
+    }
+}
+
+TEST(ModsToml, TheScanAnswersAsThePlainReadingOnLongDocumentsOfWordsInEscapes) {
+    // Words of up to eleven pieces, each a letter, an escape of one or of any character or another piece, between
+    // spaces and other bytes that end every reading; long enough for many blocks of bytes.
+    const std::string_view letters[] = {"t", "a", "\\u0041", "\\u005F", "\\x2D", "\\U00000074", "_"};
+    const std::string_view any[] = {"\\u+041", "\\U+0000041", "\\u٠٠٤١", "\\u００４Ａ", "\\U𐒠𐒠𐒠𐒠𐒠𐒠𐒤𐒡",
+                                    "\\u𝟎𝟎𝟒𝟏", "\\x٠٤",       "\\q",     "\\u+",        "\\u0٠4١"};
+    const std::string_view others[] = {"\\",   "\\\\", "\\ ",      "\\\n", "\\t", "\\u\\u", "\\ж",
+                                       "\xE0", "\x80", "\xF0\x90", "0",    "٠",   "\\U"};
+    const std::string_view ends[] = {" ", "\n", ".", "\"", "=", "ж", "0"};
+    std::mt19937 random(64);
+    int found = 0;
+    for (int document_index = 0; document_index < 400; ++document_index) {
+        std::string document;
+        while (document.size() < 1'500 + random() % 1'500) {
+            const std::size_t pieces = random() % 12;
+            for (std::size_t piece = 0; piece < pieces; ++piece) {
+                const auto kind = random() % 20;
+                document += kind < 6    ? letters[random() % std::size(letters)]
+                            : kind < 19 ? any[random() % std::size(any)]
+                                        : others[random() % std::size(others)];
+            }
+            document += ends[random() % std::size(ends)];
+        }
+        const bool plainly = escapes_may_spell_plainly(document, auth_mod_ids);
+        found += plainly ? 1 : 0;
+        ASSERT_EQ(scanned(document, auth_mod_ids), plainly) << document;
+    }
+    // Enough of them, and not all, spell a word for the comparison to tell.
+    EXPECT_GT(found, 50);
+    EXPECT_LT(found, 350);
 }
 
 } // namespace
