@@ -635,9 +635,9 @@ private:
     struct Marching {
         /// An escape's letter at the end of the block before, whose digits begin in this one.
         std::uint64_t letter = 0;
-        std::array<std::uint64_t, Digits> shifted{};
-        std::array<std::uint64_t, Digits> carried{};
-
+        /// Of each step, a marker that it moves into the next block, which comes there as to its first byte: out of
+        /// the last byte, or out of continuations that go on into the next.
+        std::array<std::uint64_t, Digits> over{};
         /// Whether escapes of the kind have been met, and so may be under way.
         bool met = false;
 
@@ -651,11 +651,11 @@ private:
             starts |= markers;
 #pragma GCC unroll 8
             for (std::size_t step = 0; step < Digits; ++step) {
-                // A marker moves on by one byte and past the continuations of the character there.
-                const std::uint64_t moved = markers << 1 | std::exchange(shifted[step], markers >> 63);
+                // A marker moves on by one byte and past the continuations of the character there. A marker that
+                // leaves the last byte cannot also be one among continuations there.
                 std::uint64_t sum = 0;
-                const bool over = __builtin_add_overflow(moved, continuations, &sum);
-                carried[step] = static_cast<std::uint64_t>(over | __builtin_add_overflow(sum, carried[step], &sum));
+                const bool out = __builtin_add_overflow(markers << 1 | over[step], continuations, &sum);
+                over[step] = markers >> 63 | static_cast<std::uint64_t>(out);
                 markers = sum & ~continuations;
             }
             ends |= markers;
