@@ -533,6 +533,20 @@ using ThirtyTwo = signed char __attribute__((vector_size(32)));
 }
 #endif
 
+#if defined(__x86_64__)
+/// Markers at the first bytes of characters moved `Digits` characters on by counting the characters that begin in a
+/// block, where the processor moves bits to and from the places of a mask fast: `carried` are those that blocks before
+/// move into this one, as the indexes of its characters, and become those that this one moves into the next.
+template <std::size_t Digits>
+[[gnu::target("bmi,bmi2,popcnt")]] std::uint64_t counted_on(std::uint64_t markers, std::uint64_t characters,
+                                                            std::uint64_t& carried) {
+    const auto count = static_cast<unsigned>(std::popcount(characters));
+    const auto moved = static_cast<unsigned __int128>(_pext_u64(markers, characters)) << Digits | carried;
+    carried = static_cast<std::uint64_t>(moved >> count);
+    return _pdep_u64(static_cast<std::uint64_t>(moved), characters);
+}
+#endif
+
 /// Where the readings of a stretch of escapes all end, found for sixty-four bytes at a time from the bits of their
 /// bytes. A reading takes each step from a backslash or from a letter, "_" or "-", and steps over a byte only from a
 /// backslash before it, to at most where that escape's digits end. A byte that is neither and that no escape steps
@@ -542,7 +556,7 @@ using ThirtyTwo = signed char __attribute__((vector_size(32)));
 /// \\, which stands for no letter. Escapes whose reach is not found so, a backslash before white space or a character
 /// beyond ASCII, one among the digits of another escape, and bytes that are no UTF-8 end the stretch, whose last part
 /// the readings then follow one at a time.
-template <ByteClasses (*classify)(const unsigned char*)>
+template <ByteClasses (*classify)(const unsigned char*), bool counting = false>
 class Stretch {
 public:
     Stretch(std::span<const unsigned char> text, const Spelling& spelling)
@@ -649,6 +663,12 @@ private:
                 return;
             std::uint64_t markers = letters << 1 | std::exchange(letter, letters >> 63);
             starts |= markers;
+#if defined(__x86_64__)
+            if constexpr (counting) {
+                ends |= counted_on<Digits>(markers, ~continuations, over[0]);
+                return;
+            }
+#endif
 #pragma GCC unroll 8
             for (std::size_t step = 0; step < Digits; ++step) {
                 // A marker moves on by one byte and past the continuations of the character there. A marker that
@@ -726,9 +746,9 @@ struct StretchEnd {
 
 using StretchFinder = StretchEnd (*)(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from);
 
-template <ByteClasses (*classify)(const unsigned char*)>
+template <ByteClasses (*classify)(const unsigned char*), bool counting = false>
 StretchEnd stretch_end(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from) {
-    Stretch<classify> stretch(text, spelling);
+    Stretch<classify, counting> stretch(text, spelling);
     const std::size_t end = stretch.end_from(from);
     return {end, stretch.stopped()};
 }
@@ -739,6 +759,17 @@ StretchEnd stretch_end(std::span<const unsigned char> text, const Spelling& spel
 stretch_end_by_thirty_two(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from) {
     return stretch_end<classes_by_thirty_two>(text, spelling, from);
 }
+
+[[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] StretchEnd
+stretch_end_by_thirty_two_counting(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from) {
+    return stretch_end<classes_by_thirty_two, true>(text, spelling, from);
+}
+
+/// Whether the processor moves bits to and from the places of a mask in a few cycles, as all with BMI2 do but AMD's
+/// first two Zen designs, which take hundreds.
+bool moves_bits_fast() {
+    return __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+}
 #endif
 
 /// Each way of finding stretches that this processor can run, the fastest first.
@@ -746,8 +777,11 @@ std::span<const StretchFinder> stretch_finders() {
     static const std::vector<StretchFinder> finders = [] {
         std::vector<StretchFinder> found;
 #if defined(__x86_64__)
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt"))
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
+            if (moves_bits_fast())
+                found.push_back(stretch_end_by_thirty_two_counting);
             found.push_back(stretch_end_by_thirty_two);
+        }
 #endif
         found.push_back(stretch_end<classes_by_sixteen>);
         return found;
