@@ -9,6 +9,10 @@
 #include <span>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace base::text {
 namespace {
 
@@ -53,8 +57,8 @@ char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-/// A block of bytes that the compiler keeps in one vector register: sixteen for SSE2 or NEON, thirty-two for AVX2;
-/// and what comparing them gives, all ones in each byte where it holds.
+/// A block of bytes that the compiler keeps in one vector register of SSE2 or NEON alike, and what comparing them
+/// gives: all ones in each byte where it holds.
 template <std::size_t Size>
 struct Vectors;
 
@@ -64,16 +68,6 @@ struct Vectors<16> {
     using Mask = signed char __attribute__((vector_size(16)));
     using Words = std::uint64_t __attribute__((vector_size(16)));
 };
-
-template <>
-struct Vectors<32> {
-    using Block = unsigned char __attribute__((vector_size(32)));
-    using Mask = signed char __attribute__((vector_size(32)));
-    using Words = std::uint64_t __attribute__((vector_size(32)));
-};
-
-// The vectors of thirty-two bytes never cross a call: every function that takes or gives them is inlined.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 template <std::size_t Size>
 struct Utf8Check {
@@ -160,10 +154,135 @@ struct Utf8Check {
 };
 
 #if defined(__x86_64__)
-// All that it calls is compiled for AVX2, which the vectors of thirty-two bytes are kept in.
-[[gnu::target("avx2"), gnu::flatten]] bool is_utf8_by_thirty_two(std::string_view text) {
-    return Utf8Check<32>::of(text);
+/// UTF-8 judged thirty-two bytes at a time with AVX2 by looking up, for each byte and the one before, which of the
+/// rules they may break: one table by the high half of the byte before, one by its low half, one by the high half of
+/// the byte itself, each of sixteen sets of rules, which together narrow them down to those broken. A continuation
+/// after a continuation breaks a rule unless the byte two or three before begins a sequence that long.
+namespace by_lookup {
+
+constexpr std::uint8_t too_short = 1 << 0;            // a first byte before anything but a continuation
+constexpr std::uint8_t too_long = 1 << 1;             // a continuation after ASCII
+constexpr std::uint8_t overlong_3 = 1 << 2;           // E0 80..9F
+constexpr std::uint8_t too_large = 1 << 3;            // F4..FF 90..BF
+constexpr std::uint8_t surrogate = 1 << 4;            // ED A0..BF
+constexpr std::uint8_t overlong_2 = 1 << 5;           // C0 and C1 before anything
+constexpr std::uint8_t overlong_4_or_beyond = 1 << 6; // F0 and F5..FF 80..8F
+constexpr std::uint8_t two_continuations = 1 << 7;
+
+constexpr std::uint8_t always = too_short | too_long | two_continuations;
+constexpr std::uint8_t after_lead = too_long | two_continuations | overlong_2;
+
+constexpr std::array<std::uint8_t, 16> by_high_before = {too_long,
+                                                         too_long,
+                                                         too_long,
+                                                         too_long,
+                                                         too_long,
+                                                         too_long,
+                                                         too_long,
+                                                         too_long,
+                                                         two_continuations,
+                                                         two_continuations,
+                                                         two_continuations,
+                                                         two_continuations,
+                                                         too_short | overlong_2,
+                                                         too_short,
+                                                         too_short | overlong_3 | surrogate,
+                                                         too_short | too_large | overlong_4_or_beyond};
+constexpr std::array<std::uint8_t, 16> by_low_before = {always | overlong_3 | overlong_2 | overlong_4_or_beyond,
+                                                        always | overlong_2,
+                                                        always,
+                                                        always,
+                                                        always | too_large,
+                                                        always | too_large | overlong_4_or_beyond,
+                                                        always | too_large | overlong_4_or_beyond,
+                                                        always | too_large | overlong_4_or_beyond,
+                                                        always | too_large | overlong_4_or_beyond,
+                                                        always | too_large | overlong_4_or_beyond,
+                                                        always | too_large | overlong_4_or_beyond,
+                                                        always | too_large | overlong_4_or_beyond,
+                                                        always | too_large | overlong_4_or_beyond,
+                                                        always | too_large | overlong_4_or_beyond | surrogate,
+                                                        always | too_large | overlong_4_or_beyond,
+                                                        always | too_large | overlong_4_or_beyond};
+constexpr std::array<std::uint8_t, 16> by_high = {too_short,
+                                                  too_short,
+                                                  too_short,
+                                                  too_short,
+                                                  too_short,
+                                                  too_short,
+                                                  too_short,
+                                                  too_short,
+                                                  after_lead | overlong_3 | overlong_4_or_beyond,
+                                                  after_lead | overlong_3 | too_large,
+                                                  after_lead | surrogate | too_large,
+                                                  after_lead | surrogate | too_large,
+                                                  too_short,
+                                                  too_short,
+                                                  too_short,
+                                                  too_short};
+
+[[gnu::target("avx2")]] inline __m256i load(const unsigned char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
+
+[[gnu::target("avx2")]] inline __m256i table(const std::array<std::uint8_t, 16>& rules) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rules.data())));
+}
+
+/// The rules that the bytes from `at` on break, where the three bytes before `at` can be read.
+[[gnu::target("avx2")]] inline __m256i broken_at(const unsigned char* at) {
+    const __m256i halves = _mm256_set1_epi8(0x0f);
+    const __m256i bytes = load(at);
+    const __m256i before = load(at - 1);
+    const __m256i found =
+        _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(table(by_high_before),
+                                                              _mm256_and_si256(_mm256_srli_epi16(before, 4), halves)),
+                                          _mm256_shuffle_epi8(table(by_low_before), _mm256_and_si256(before, halves))),
+                         _mm256_shuffle_epi8(table(by_high), _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves)));
+    // From 0x80 on where the byte two before begins a sequence of three or more, or the byte three before one of four.
+    const __m256i third = _mm256_subs_epu8(load(at - 2), _mm256_set1_epi8(static_cast<char>(0xe0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(load(at - 3), _mm256_set1_epi8(static_cast<char>(0xf0 - 0x80)));
+    const __m256i continuing =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    return _mm256_xor_si256(found, continuing);
+}
+
+[[gnu::target("avx2")]] inline bool any(__m256i bits) {
+    return _mm256_testz_si256(bits, bits) == 0;
+}
+
+[[gnu::target("avx2")]] bool is_utf8(std::string_view text) {
+    constexpr std::size_t size = 32;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // The first and the last block are copied beside zeros, which are ASCII.
+    const auto padded = [&](std::size_t at) {
+        std::array<unsigned char, 3 + size> copy{};
+        const std::size_t before = std::min<std::size_t>(at, 3);
+        const std::size_t after = std::min(text.size() - at, size);
+        std::memcpy(copy.data() + 3 - before, bytes + at - before, before + after);
+        return copy;
+    };
+    if (text.empty())
+        return true;
+    if (any(broken_at(padded(0).data() + 3)))
+        return false;
+    std::size_t at = size;
+    __m256i broken = _mm256_setzero_si256();
+    // ASCII, of which most texts are made, continues nothing.
+    for (; at + 2 * size <= text.size(); at += 2 * size) {
+        const __m256i high =
+            _mm256_or_si256(_mm256_or_si256(load(bytes + at), load(bytes + at + size)), load(bytes + at - 3));
+        if (_mm256_movemask_epi8(high) != 0)
+            broken = _mm256_or_si256(broken, _mm256_or_si256(broken_at(bytes + at), broken_at(bytes + at + size)));
+    }
+    if (at + size <= text.size()) {
+        broken = _mm256_or_si256(broken, broken_at(bytes + at));
+        at += size;
+    }
+    return !any(broken) && (text.size() < size || !any(broken_at(padded(at).data() + 3)));
+}
+
+} // namespace by_lookup
 #endif
 
 using Utf8Checker = bool (*)(std::string_view);
@@ -174,7 +293,7 @@ std::span<const Utf8Checker> utf8_checkers() {
         std::vector<Utf8Checker> found;
 #if defined(__x86_64__)
         if (__builtin_cpu_supports("avx2"))
-            found.push_back(is_utf8_by_thirty_two);
+            found.push_back(by_lookup::is_utf8);
 #endif
         found.push_back(Utf8Check<16>::of);
         return found;
