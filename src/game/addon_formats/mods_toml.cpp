@@ -560,8 +560,8 @@ template <ByteClasses (*classify)(const unsigned char*), bool counting = false>
 class Stretch {
 public:
     Stretch(std::span<const unsigned char> text, const Spelling& spelling)
-        : text_(text), spelling_(spelling), safe_x_(spelling.wild_digits('x') != 0),
-          safe_u_(spelling.wild_digits('u') != 0), safe_big_u_(spelling.wild_digits('U') != 0) {}
+        : text_(text), spelling_(spelling), safe_x_(all_if(spelling.wild_digits('x') != 0)),
+          safe_u_(all_if(spelling.wild_digits('u') != 0)), safe_big_u_(all_if(spelling.wild_digits('U') != 0)) {}
 
     /// Where the stretch from the backslash at `from` ends: after a byte where every reading that begins from `from`
     /// on has ended without spelling a word; `from` itself where none is found. Where it could not go on is noted in
@@ -629,6 +629,8 @@ public:
 
 private:
     static constexpr std::size_t block = 64;
+
+    static std::uint64_t all_if(bool holds) { return holds ? ~std::uint64_t{0} : 0; }
 
     ByteClasses classes_at(std::size_t at) const {
         if (text_.size() - at >= block) [[likely]]
@@ -725,16 +727,15 @@ private:
 
     /// The letters after backslashes from which no reading that begins there goes on.
     std::uint64_t kinds(const ByteClasses& classes) const {
-        return (classes.x & -std::uint64_t{safe_x_}) | (classes.u & -std::uint64_t{safe_u_}) |
-               (classes.big_u & -std::uint64_t{safe_big_u_});
+        return (classes.x & safe_x_) | (classes.u & safe_u_) | (classes.big_u & safe_big_u_);
     }
 
     std::span<const unsigned char> text_;
     const Spelling& spelling_;
-    /// Whether a reading that begins at the letter of \x, \u and \U takes no step from it.
-    bool safe_x_;
-    bool safe_u_;
-    bool safe_big_u_;
+    /// All ones where a reading that begins at the letter of \x, \u and \U takes no step from it, and none otherwise.
+    std::uint64_t safe_x_;
+    std::uint64_t safe_u_;
+    std::uint64_t safe_big_u_;
     std::size_t stopped_ = 0;
 };
 
