@@ -587,16 +587,17 @@ public:
             const std::uint64_t known = limit >= block ? ~std::uint64_t{0} : (std::uint64_t{1} << limit) - 1;
             const std::uint64_t steps = (classes.backslashes | (classes.letters & ~(letters & kinds(classes)))) & known;
             std::uint64_t ends = ~classes.backslashes & ~classes.letters & ~reach & known;
-            if (open + static_cast<std::size_t>(std::popcount(steps)) < shortest) {
-                // No stretch between two ends is long enough, whichever they are.
-                if (ends != 0) {
-                    const auto last = static_cast<std::size_t>(63 - std::countl_zero(ends));
-                    ended = at + last + 1;
-                    open = static_cast<std::size_t>(std::popcount(steps >> last));
-                } else {
-                    open += static_cast<std::size_t>(std::popcount(steps));
-                }
-            } else {
+            // The steps before the block's first end, which go on from those since the last end before, between its
+            // first and its last, and after its last, which the next block goes on from. An end is never a step.
+            // Where no part is long enough, which is how blocks of escapes mostly are, this takes no branch.
+            const auto first = static_cast<std::size_t>(std::countr_zero(ends));
+            const auto last = static_cast<std::size_t>(63 - std::countl_zero(ends | 1));
+            const std::uint64_t before = first >= block ? steps : steps & ((std::uint64_t{1} << first) - 1);
+            const std::uint64_t after = ends == 0 ? 0 : steps >> last;
+            const auto on = static_cast<std::size_t>(std::popcount(before));
+            const auto next = static_cast<std::size_t>(std::popcount(after));
+            const auto between = static_cast<std::size_t>(std::popcount(steps)) - on - next;
+            if (open + on >= shortest || between >= shortest) [[unlikely]] {
                 std::uint64_t counted = 0;
                 for (; ends != 0; ends &= ends - 1) {
                     const auto end = static_cast<std::size_t>(std::countr_zero(ends));
@@ -614,6 +615,9 @@ public:
                     stopped_ = at + std::min(limit, block);
                     return ended;
                 }
+            } else {
+                ended = ends == 0 ? ended : at + last + 1;
+                open = ends == 0 ? open + on : next;
             }
             if (limit < std::min(left, block)) {
                 stopped_ = at + limit;
