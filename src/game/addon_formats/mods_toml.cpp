@@ -1088,7 +1088,7 @@ private:
 
     /// Steps to the next position, or where no reading is under way, past every position where none begins.
     void move_on() {
-        std::size_t to = std::max(at_ + 1, std::exchange(visit_from_, 0));
+        std::size_t to = at_ + 1;
         if (next_ == 0 && over_space_ == 0) {
             const std::size_t reached = pending_ >> 1 == 0 ? text_.size() : at_ + 1 + std::countr_zero(pending_ >> 1);
             if (reached > to)
@@ -1122,8 +1122,6 @@ private:
     std::array<std::uint64_t, window> ahead_{};
     /// Which positions from `at_` on have readings in `ahead_`, `at_` itself first.
     std::uint64_t pending_ = 0;
-    /// Where the next visit may be, when a step has shown that none is needed before.
-    std::size_t visit_from_ = 0;
     /// The readings that a backslash before white space carries to the next character of another kind.
     std::uint64_t over_space_ = 0;
     Shape shape_;
