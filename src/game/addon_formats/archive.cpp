@@ -106,9 +106,9 @@ bool is_apple_double(const std::vector<std::string_view>& components) {
     return components.front() == "__MACOSX" || components.back().starts_with("._");
 }
 
-/// Whether any reading of the escapes in a mod's metadata could name the auth mod.
+/// Whether any reading of the escapes in a mod's metadata, which is UTF-8, could name the auth mod.
 bool escapes_may_name_auth_mod(std::string_view toml) {
-    return escapes_may_spell(toml, auth_mod_ids);
+    return escapes_may_spell_in_utf8(toml, auth_mod_ids);
 }
 
 /// The paths of the JARs that a mod's "META-INF/jarjar/metadata.json" names, or nothing when it is not the list that

@@ -556,7 +556,7 @@ template <std::size_t Digits>
 /// \\, which stands for no letter. Escapes whose reach is not found so, a backslash before white space or a character
 /// beyond ASCII, one among the digits of another escape, and bytes that are no UTF-8 end the stretch, whose last part
 /// the readings then follow one at a time.
-template <ByteClasses (*classify)(const unsigned char*), bool counting = false>
+template <ByteClasses (*classify)(const unsigned char*), bool counting, bool utf8>
 class Stretch {
 public:
     Stretch(std::span<const unsigned char> text, const Spelling& spelling)
@@ -718,13 +718,16 @@ private:
         const bool under = __builtin_sub_overflow(ends, starts, &digits);
         carried.borrowed =
             static_cast<std::uint64_t>(under | __builtin_sub_overflow(digits, carried.borrowed, &digits));
+        std::uint64_t troubles = (classes.backslashes & digits) | (letters & classes.others);
         // Where the characters that begin in the block call for continuations other than those there, those before
-        // are still found as the game's reader finds them.
-        const std::uint64_t called =
-            classes.from_two << 1 | classes.from_three << 2 | classes.from_four << 3 |
-            std::exchange(carried.called, classes.from_two >> 63 | classes.from_three >> 62 | classes.from_four >> 61);
-        const std::uint64_t troubles =
-            (classes.backslashes & digits) | (letters & classes.others) | (called ^ classes.continuations);
+        // are still found as the game's reader finds them. In UTF-8 they never do.
+        if constexpr (!utf8) {
+            const std::uint64_t called =
+                classes.from_two << 1 | classes.from_three << 2 | classes.from_four << 3 |
+                std::exchange(carried.called,
+                              classes.from_two >> 63 | classes.from_three >> 62 | classes.from_four >> 61);
+            troubles |= called ^ classes.continuations;
+        }
         carried.limit = troubles == 0 ? block : static_cast<std::size_t>(std::countr_zero(troubles));
         return letters | digits;
     }
@@ -751,23 +754,25 @@ struct StretchEnd {
 
 using StretchFinder = StretchEnd (*)(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from);
 
-template <ByteClasses (*classify)(const unsigned char*), bool counting = false>
+template <ByteClasses (*classify)(const unsigned char*), bool counting, bool utf8>
 StretchEnd stretch_end(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from) {
-    Stretch<classify, counting> stretch(text, spelling);
+    Stretch<classify, counting, utf8> stretch(text, spelling);
     const std::size_t end = stretch.end_from(from);
     return {end, stretch.stopped()};
 }
 
 #if defined(__x86_64__)
-// With all that it calls compiled for the instructions that the processor has beyond the base set.
+// With all that they call compiled for the instructions that the processor has beyond the base set.
+template <bool utf8>
 [[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] StretchEnd
 stretch_end_by_thirty_two(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from) {
-    return stretch_end<classes_by_thirty_two>(text, spelling, from);
+    return stretch_end<classes_by_thirty_two, false, utf8>(text, spelling, from);
 }
 
+template <bool utf8>
 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]] StretchEnd
 stretch_end_by_thirty_two_counting(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from) {
-    return stretch_end<classes_by_thirty_two, true>(text, spelling, from);
+    return stretch_end<classes_by_thirty_two, true, utf8>(text, spelling, from);
 }
 
 /// Whether the processor moves bits to and from the places of a mask in a few cycles, as all with BMI2 do but AMD's
@@ -777,18 +782,20 @@ bool moves_bits_fast() {
 }
 #endif
 
-/// Each way of finding stretches that this processor can run, the fastest first.
+/// Each way of finding stretches that this processor can run, the fastest first: in any bytes, or in UTF-8, where
+/// every character is as long as its first byte says.
+template <bool utf8>
 std::span<const StretchFinder> stretch_finders() {
     static const std::vector<StretchFinder> finders = [] {
         std::vector<StretchFinder> found;
 #if defined(__x86_64__)
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
             if (moves_bits_fast())
-                found.push_back(stretch_end_by_thirty_two_counting);
-            found.push_back(stretch_end_by_thirty_two);
+                found.push_back(stretch_end_by_thirty_two_counting<utf8>);
+            found.push_back(stretch_end_by_thirty_two<utf8>);
         }
 #endif
-        found.push_back(stretch_end<classes_by_sixteen>);
+        found.push_back(stretch_end<classes_by_sixteen, false, utf8>);
         return found;
     }();
     return finders;
@@ -800,7 +807,7 @@ std::span<const StretchFinder> stretch_finders() {
 class Readings {
 public:
     Readings(std::string_view document, std::span<const std::string_view> words,
-             StretchFinder find_stretch = stretch_finders().front())
+             StretchFinder find_stretch = stretch_finders<false>().front())
         : text_(reinterpret_cast<const unsigned char*>(document.data()), document.size()), spelling_(words),
           starts_(text_, spelling_), find_stretch_(find_stretch) {}
 
@@ -1223,17 +1230,24 @@ bool escapes_may_spell(std::string_view document, std::span<const std::string_vi
     return Readings(document, words).spell();
 }
 
-std::vector<bool> escapes_may_spell_each_way(std::string_view document, std::span<const std::string_view> words) {
+bool escapes_may_spell_in_utf8(std::string_view document, std::span<const std::string_view> words) {
+    return Readings(document, words, stretch_finders<true>().front()).spell();
+}
+
+std::vector<bool> escapes_may_spell_each_way(std::string_view document, std::span<const std::string_view> words,
+                                             Encoding encoding) {
     std::vector<bool> answers;
-    for (const StretchFinder find_stretch : stretch_finders())
+    for (const StretchFinder find_stretch :
+         encoding == Encoding::Utf8 ? stretch_finders<true>() : stretch_finders<false>())
         answers.push_back(Readings(document, words, find_stretch).spell());
     return answers;
 }
 
 std::vector<std::size_t> escapes_passed_at_once_each_way(std::string_view document,
-                                                         std::span<const std::string_view> words) {
+                                                         std::span<const std::string_view> words, Encoding encoding) {
     std::vector<std::size_t> passed;
-    for (const StretchFinder find_stretch : stretch_finders()) {
+    for (const StretchFinder find_stretch :
+         encoding == Encoding::Utf8 ? stretch_finders<true>() : stretch_finders<false>()) {
         Readings readings(document, words, find_stretch);
         (void)readings.spell();
         passed.push_back(readings.passed());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,14 +32,24 @@ std::optional<ModsToml> read_mods_toml(std::string_view document);
 /// that no reading of the document's layout matters. It costs one pass over the document, whatever the document holds.
 bool escapes_may_spell(std::string_view document, std::span<const std::string_view> words);
 
-/// The answers of `escapes_may_spell` in each of the ways that this processor can find them, as wide as its vector
-/// instructions go and with the base instructions alone, which must all agree.
-std::vector<bool> escapes_may_spell_each_way(std::string_view document, std::span<const std::string_view> words);
+/// `escapes_may_spell` of a document that is UTF-8, which it takes for granted: it finds where characters end by their
+/// first bytes alone, and so costs less.
+bool escapes_may_spell_in_utf8(std::string_view document, std::span<const std::string_view> words);
+
+/// What a document is known to be made of: any bytes, or UTF-8.
+enum class Encoding : std::uint8_t { AnyBytes, Utf8 };
+
+/// The answers of `escapes_may_spell`, or of `escapes_may_spell_in_utf8` for a document of UTF-8, in each of the ways
+/// that this processor can find them, as wide as its vector instructions go and with the base instructions alone,
+/// which must all agree.
+std::vector<bool> escapes_may_spell_each_way(std::string_view document, std::span<const std::string_view> words,
+                                             Encoding encoding = Encoding::AnyBytes);
 
 /// Of each way of `escapes_may_spell_each_way`, how many of the document's bytes it passes many at a time, where no
 /// reading can spell a word: what its speed over a document written in escapes rests on.
 std::vector<std::size_t> escapes_passed_at_once_each_way(std::string_view document,
-                                                         std::span<const std::string_view> words);
+                                                         std::span<const std::string_view> words,
+                                                         Encoding encoding = Encoding::AnyBytes);
 
 /// The answer of `escapes_may_spell`, found the plainest way: from every position of the document, each character and
 /// escape is decoded in each way that it may be read, one after another, and the letters are compared with each word.

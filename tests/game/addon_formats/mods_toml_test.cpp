@@ -1,4 +1,5 @@
 #include "game/addon_formats/mods_toml.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ std::string repeated(std::string_view piece, int times) {
 
 /// The answer of the scan on a copy of `document` that ends right before a page that cannot be read, so that a byte
 /// read past it ends the test in every build: a string's own memory holds a zero after its text. Every way of
-/// scanning that this processor can run must give it.
+/// scanning that this processor can run must give it, and so must those that take UTF-8 for granted where it is.
 bool scanned(std::string_view document, std::span<const std::string_view> words) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t pages = (document.size() + page - 1) / page + 1;
@@ -35,7 +36,12 @@ bool scanned(std::string_view document, std::span<const std::string_view> words)
     std::ranges::copy(document, end - document.size());
     const std::string_view copy(end - document.size(), document.size());
     const bool spelt = escapes_may_spell(copy, words);
-    const std::vector<bool> each = escapes_may_spell_each_way(copy, words);
+    std::vector<bool> each = escapes_may_spell_each_way(copy, words);
+    if (support::decodes_as_utf8(document)) {
+        each.push_back(escapes_may_spell_in_utf8(copy, words));
+        for (const bool answer : escapes_may_spell_each_way(copy, words, Encoding::Utf8))
+            each.push_back(answer);
+    }
     munmap(memory, pages * page);
     EXPECT_GE(each.size(), 1U);
     EXPECT_EQ(std::ranges::count(each, spelt), static_cast<std::ptrdiff_t>(each.size())) << document;
@@ -289,8 +295,9 @@ TEST(ModsToml, TheScanPassesWordsWrittenInEscapesManyBytesAtATime) {
             const std::string word = repeated(std::string(first) + std::string(second), 5) + " ";
             const std::string document = lead + repeated(word, static_cast<int>((64 << 10) / word.size())) + "\"\n";
             ASSERT_FALSE(escapes_may_spell_plainly(document.substr(0, 4'000), auth_mod_ids));
-            for (const std::size_t passed : escapes_passed_at_once_each_way(document, auth_mod_ids))
-                ASSERT_GE(passed, document.size() - lead.size() - word.size()) << first << second;
+            for (const Encoding encoding : {Encoding::AnyBytes, Encoding::Utf8})
+                for (const std::size_t passed : escapes_passed_at_once_each_way(document, auth_mod_ids, encoding))
+                    ASSERT_GE(passed, document.size() - lead.size() - word.size()) << first << second;
         }
     }
 }
