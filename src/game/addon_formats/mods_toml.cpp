@@ -555,7 +555,8 @@ template <std::size_t Digits>
 /// of \u, is no place for a step: a reading comes to it only from an escape whose digits hold that backslash, or from
 /// \\, which stands for no letter. Escapes whose reach is not found so, a backslash before white space or a character
 /// beyond ASCII, one among the digits of another escape, and bytes that are no UTF-8 end the stretch, whose last part
-/// the readings then follow one at a time.
+/// the readings then follow one at a time. `classify` finds the classes of a block's bytes; with `counting`, where
+/// digits end is found by counting characters (BMI2); with `utf8`, the text is taken to be UTF-8.
 template <ByteClasses (*classify)(const unsigned char*), bool counting, bool utf8>
 class Stretch {
 public:
