@@ -488,14 +488,16 @@ ByteClasses classes_by_sixteen(const unsigned char* bytes) {
         // of two, three and four bytes or more are the negative ones from -64, -32 and -16 on.
         classes.continuations |= bits(b < -64);
         classes.from_two |= bits(b < 0);
-        classes.from_three |= bits(b < 0 && b >= -32);
-        classes.from_four |= bits(b < 0 && b >= -16);
+        classes.from_three |= bits(b >= -32);
+        classes.from_four |= bits(b >= -16);
         classes.letters |= bits(b >= 'A' || b == '-');
         classes.x |= bits(b == 'x');
         classes.u |= bits(b == 'u');
         classes.big_u |= bits(b == 'U');
         classes.others |= bits(b <= ' ');
     }
+    classes.from_three &= classes.from_two;
+    classes.from_four &= classes.from_two;
     classes.from_two &= ~classes.continuations;
     return classes;
 }
@@ -531,9 +533,7 @@ using ThirtyTwo = signed char __attribute__((vector_size(32)));
     classes.from_two &= ~classes.continuations;
     return classes;
 }
-#endif
 
-#if defined(__x86_64__)
 /// Markers at the first bytes of characters moved `Digits` characters on by counting the characters that begin in a
 /// block, where the processor moves bits to and from the places of a mask fast: `carried` are those that blocks before
 /// move into this one, as the indexes of its characters, and become those that this one moves into the next.
