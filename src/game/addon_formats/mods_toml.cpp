@@ -568,61 +568,21 @@ public:
     /// on has ended without spelling a word; `from` itself where none is found. Where it could not go on is noted in
     /// `stopped`.
     std::size_t end_from(std::size_t from) {
-        const std::size_t shortest = spelling_.shortest();
-        std::size_t ended = from;
-        // The steps that a reading may take since the last byte that ended them all.
-        std::size_t open = 0;
+        ended_ = from;
+        open_ = 0;
         Carried carried;
         for (std::size_t at = from; at < text_.size(); at += block) {
             const ByteClasses classes = classes_at(at);
             if (classes.backslashes == 0 && carried.idle()) {
                 stopped_ = at;
-                return ended;
+                return ended_;
             }
-            const std::size_t left = text_.size() - at;
-            // The letters of escapes, after their backslashes.
-            const std::uint64_t letters =
-                classes.backslashes << 1 | std::exchange(carried.backslash, classes.backslashes >> 63);
-            const std::uint64_t reach = reach_of(classes, letters, carried);
-            const std::size_t limit = carried.limit;
-            const std::uint64_t known = limit >= block ? ~std::uint64_t{0} : (std::uint64_t{1} << limit) - 1;
-            const std::uint64_t steps = (classes.backslashes | (classes.letters & ~(letters & kinds(classes)))) & known;
-            std::uint64_t ends = ~classes.backslashes & ~classes.letters & ~reach & known;
-            // The steps before the block's first end, which go on from those since the last end before, between its
-            // first and its last, and after its last, which the next block goes on from. An end is never a step.
-            // Where no part is long enough, which is how blocks of escapes mostly are, this takes no branch.
-            const auto first = static_cast<std::size_t>(std::countr_zero(ends));
-            const auto last = static_cast<std::size_t>(63 - std::countl_zero(ends | 1));
-            const std::uint64_t before = first >= block ? steps : steps & ((std::uint64_t{1} << first) - 1);
-            const std::uint64_t after = ends == 0 ? 0 : steps >> last;
-            const auto on = static_cast<std::size_t>(std::popcount(before));
-            const auto next = static_cast<std::size_t>(std::popcount(after));
-            const auto between = static_cast<std::size_t>(std::popcount(steps)) - on - next;
-            if (open + on >= shortest || between >= shortest) [[unlikely]] {
-                std::uint64_t counted = 0;
-                for (; ends != 0; ends &= ends - 1) {
-                    const auto end = static_cast<std::size_t>(std::countr_zero(ends));
-                    const std::uint64_t below = (std::uint64_t{1} << end) - 1;
-                    if (open + static_cast<std::size_t>(std::popcount(steps & below & ~counted)) >= shortest) {
-                        stopped_ = at + end;
-                        return ended;
-                    }
-                    open = 0;
-                    counted = below | std::uint64_t{1} << end;
-                    ended = at + end + 1;
-                }
-                open += static_cast<std::size_t>(std::popcount(steps & ~counted));
-                if (open >= shortest) {
-                    stopped_ = at + std::min(limit, block);
-                    return ended;
-                }
-            } else {
-                ended = ends == 0 ? ended : at + last + 1;
-                open = ends == 0 ? open + on : next;
-            }
-            if (limit < std::min(left, block)) {
-                stopped_ = at + limit;
-                return ended;
+            const Parts parts = parts_of(classes, carried);
+            if (!counted(at, parts))
+                return ended_;
+            if (parts.limit < std::min(text_.size() - at, block)) {
+                stopped_ = at + parts.limit;
+                return ended_;
             }
         }
         // The end of the text ends every reading.
@@ -738,6 +698,67 @@ private:
         return (classes.x & safe_x_) | (classes.u & safe_u_) | (classes.big_u & safe_big_u_);
     }
 
+    /// Of a block: the bytes from which a reading may take a step, those that end every reading, and where what its
+    /// escapes reach is no longer known.
+    struct Parts {
+        std::uint64_t steps;
+        std::uint64_t ends;
+        std::size_t limit;
+    };
+
+    Parts parts_of(const ByteClasses& classes, Carried& carried) const {
+        // The letters of escapes, after their backslashes.
+        const std::uint64_t letters =
+            classes.backslashes << 1 | std::exchange(carried.backslash, classes.backslashes >> 63);
+        const std::uint64_t reach = reach_of(classes, letters, carried);
+        const std::size_t limit = carried.limit;
+        const std::uint64_t known = limit >= block ? ~std::uint64_t{0} : (std::uint64_t{1} << limit) - 1;
+        return {(classes.backslashes | (classes.letters & ~(letters & kinds(classes)))) & known,
+                ~classes.backslashes & ~classes.letters & ~reach & known, limit};
+    }
+
+    /// Counts the steps of the block at `at` into the parts between the bytes that end every reading, and notes after
+    /// which such byte the stretch may end: false where a part is long enough for a word, where `stopped_` says
+    /// where the stretch could not go on.
+    bool counted(std::size_t at, const Parts& parts) {
+        const std::size_t shortest = spelling_.shortest();
+        const std::uint64_t steps = parts.steps;
+        std::uint64_t ends = parts.ends;
+        // The steps before the block's first end, which go on from those since the last end before, between its
+        // first and its last, and after its last, which the next block goes on from. An end is never a step.
+        // Where no part is long enough, which is how blocks of escapes mostly are, this takes no branch.
+        const auto first = static_cast<std::size_t>(std::countr_zero(ends));
+        const auto last = static_cast<std::size_t>(63 - std::countl_zero(ends | 1));
+        const std::uint64_t before = first >= block ? steps : steps & ((std::uint64_t{1} << first) - 1);
+        const std::uint64_t after = ends == 0 ? 0 : steps >> last;
+        const auto on = static_cast<std::size_t>(std::popcount(before));
+        const auto next = static_cast<std::size_t>(std::popcount(after));
+        const auto between = static_cast<std::size_t>(std::popcount(steps)) - on - next;
+        if (open_ + on < shortest && between < shortest) [[likely]] {
+            ended_ = ends == 0 ? ended_ : at + last + 1;
+            open_ = ends == 0 ? open_ + on : next;
+            return true;
+        }
+        std::uint64_t counted = 0;
+        for (; ends != 0; ends &= ends - 1) {
+            const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+            const std::uint64_t below = (std::uint64_t{1} << end) - 1;
+            if (open_ + static_cast<std::size_t>(std::popcount(steps & below & ~counted)) >= shortest) {
+                stopped_ = at + end;
+                return false;
+            }
+            open_ = 0;
+            counted = below | std::uint64_t{1} << end;
+            ended_ = at + end + 1;
+        }
+        open_ += static_cast<std::size_t>(std::popcount(steps & ~counted));
+        if (open_ >= shortest) {
+            stopped_ = at + std::min(parts.limit, block);
+            return false;
+        }
+        return true;
+    }
+
     std::span<const unsigned char> text_;
     const Spelling& spelling_;
     /// All ones where a reading that begins at the letter of \x, \u and \U takes no step from it, and none otherwise.
@@ -745,6 +766,9 @@ private:
     std::uint64_t safe_u_;
     std::uint64_t safe_big_u_;
     std::size_t stopped_ = 0;
+    /// Where the stretch may end so far, and the steps that a reading may take since then.
+    std::size_t ended_ = 0;
+    std::size_t open_ = 0;
 };
 
 /// Where a stretch from `from` ends, and where it could not go on.
