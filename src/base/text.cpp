@@ -57,101 +57,89 @@ char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-/// A block of bytes that the compiler keeps in one vector register of SSE2 or NEON alike, and what comparing them
+/// Sixteen bytes, which the compiler keeps in one vector register of SSE2 or of NEON alike, and what comparing them
 /// gives: all ones in each byte where it holds.
-template <std::size_t Size>
-struct Vectors;
+using Block = unsigned char __attribute__((vector_size(16)));
+using Mask = signed char __attribute__((vector_size(16)));
+constexpr std::size_t block_size = sizeof(Block);
 
-template <>
-struct Vectors<16> {
-    using Block = unsigned char __attribute__((vector_size(16)));
-    using Mask = signed char __attribute__((vector_size(16)));
-    using Words = std::uint64_t __attribute__((vector_size(16)));
-};
+Block block_at(const unsigned char* bytes) {
+    Block block;
+    std::memcpy(&block, bytes, block_size);
+    return block;
+}
 
-template <std::size_t Size>
-struct Utf8Check {
-    using Block = typename Vectors<Size>::Block;
-    using Mask = typename Vectors<Size>::Mask;
+template <class Vector>
+bool any(Vector block) {
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &block, block_size);
+    return (halves[0] | halves[1]) != 0;
+}
 
-    [[gnu::always_inline]] static Block block_at(const unsigned char* bytes) {
-        Block block;
-        std::memcpy(&block, bytes, Size);
-        return block;
-    }
+/// The sixteen bytes from `bytes` on less 0x80, as signed numbers: their order is that of the bytes, and SSE2, which
+/// has no comparison of unsigned bytes, compares signed ones in one step.
+Mask ordered_at(const unsigned char* bytes) {
+    return reinterpret_cast<Mask>(block_at(bytes) ^ 0x80);
+}
 
-    [[gnu::always_inline]] static bool any(Mask block) {
-        const auto words = reinterpret_cast<typename Vectors<Size>::Words>(block);
-        std::uint64_t all = 0;
-        for (std::size_t word = 0; word < Size / 8; ++word)
-            all |= words[word];
-        return all != 0;
-    }
+/// Of the bytes of a block less 0x80: those that are at least `byte`.
+Mask at_least(Mask ordered, unsigned char byte) {
+    return ordered > static_cast<signed char>(byte - 0x81);
+}
 
-    /// The bytes from `bytes` on less 0x80, as signed numbers: their order is that of the bytes, and SSE2, which has
-    /// no comparison of unsigned bytes, compares signed ones in one step.
-    [[gnu::always_inline]] static Mask ordered_at(const unsigned char* bytes) {
-        return reinterpret_cast<Mask>(block_at(bytes) ^ 0x80);
-    }
+/// Of the bytes of a block less 0x80: those that are `byte`.
+Mask equal(Mask ordered, unsigned char byte) {
+    return ordered == static_cast<signed char>(byte - 0x80);
+}
 
-    /// Of the bytes of a block less 0x80: those that are at least `byte`.
-    [[gnu::always_inline]] static Mask at_least(Mask ordered, unsigned char byte) {
-        return ordered > static_cast<signed char>(byte - 0x81);
-    }
+/// The bytes of the block from `at` on that break the rules of UTF-8, where the three bytes before `at` can be read.
+/// Each byte is judged with the three before it, which tell whether it must continue a sequence: so every block is
+/// judged alone, multi-byte sequences as fast as ASCII, and a sequence cut short at the end of the text breaks the
+/// rules at the zeros that follow it.
+[[gnu::always_inline]] inline Mask broken_at(const unsigned char* at) {
+    const Mask bytes = ordered_at(at);
+    const Mask one_before = ordered_at(at - 1);
+    // Continuations, 0x80 to 0xbf, are 0 to 0x3f less 0x80.
+    const Mask continuation = (bytes & -0x40) == 0;
+    const Mask expected =
+        at_least(one_before, 0xc0) | at_least(ordered_at(at - 2), 0xe0) | at_least(ordered_at(at - 3), 0xf0);
+    // Leads of overlong sequences or of none, then second bytes that make a sequence overlong, a surrogate or one
+    // beyond U+10FFFF.
+    const Mask bad_lead = ((bytes & ~1) == 0xc0 - 0x80) | at_least(bytes, 0xf5);
+    const Mask from_a0 = at_least(bytes, 0xa0);
+    const Mask from_90 = at_least(bytes, 0x90);
+    const Mask bad_second = (equal(one_before, 0xe0) & ~from_a0) | (equal(one_before, 0xed) & from_a0) |
+                            (equal(one_before, 0xf0) & ~from_90) | (equal(one_before, 0xf4) & from_90);
+    return (continuation ^ expected) | bad_lead | bad_second;
+}
 
-    /// Of the bytes of a block less 0x80: those that are `byte`.
-    [[gnu::always_inline]] static Mask equal(Mask ordered, unsigned char byte) {
-        return ordered == static_cast<signed char>(byte - 0x80);
-    }
-
-    /// The bytes of the block from `at` on that break the rules of UTF-8, where the three bytes before `at` can be
-    /// read. Each byte is judged with the three before it, which tell whether it must continue a sequence: so every
-    /// block is judged alone, multi-byte sequences as fast as ASCII, and a sequence cut short at the end of the text
-    /// breaks the rules at the zeros that follow it.
-    [[gnu::always_inline]] static Mask broken_at(const unsigned char* at) {
-        const Mask bytes = ordered_at(at);
-        const Mask one_before = ordered_at(at - 1);
-        // Continuations, 0x80 to 0xbf, are 0 to 0x3f less 0x80.
-        const Mask continuation = (bytes & -0x40) == 0;
-        const Mask expected =
-            at_least(one_before, 0xc0) | at_least(ordered_at(at - 2), 0xe0) | at_least(ordered_at(at - 3), 0xf0);
-        // Leads of overlong sequences or of none, then second bytes that make a sequence overlong, a surrogate or one
-        // beyond U+10FFFF.
-        const Mask bad_lead = ((bytes & ~1) == 0xc0 - 0x80) | at_least(bytes, 0xf5);
-        const Mask from_a0 = at_least(bytes, 0xa0);
-        const Mask from_90 = at_least(bytes, 0x90);
-        const Mask bad_second = (equal(one_before, 0xe0) & ~from_a0) | (equal(one_before, 0xed) & from_a0) |
-                                (equal(one_before, 0xf0) & ~from_90) | (equal(one_before, 0xf4) & from_90);
-        return (continuation ^ expected) | bad_lead | bad_second;
-    }
-
-    [[gnu::always_inline]] static bool of(std::string_view text) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        // The first and the last block are copied beside zeros, which are ASCII.
-        const auto padded = [&](std::size_t at) {
-            std::array<unsigned char, 3 + Size> copy{};
-            const std::size_t before = std::min<std::size_t>(at, 3);
-            const std::size_t after = std::min(text.size() - at, Size);
-            std::memcpy(copy.data() + 3 - before, bytes + at - before, before + after);
-            return any(broken_at(copy.data() + 3));
-        };
-        if (text.empty())
-            return true;
-        if (padded(0))
+/// UTF-8 judged sixteen bytes at a time with SSE2 or NEON.
+bool is_utf8_by_sixteen(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // The first and the last block are copied beside zeros, which are ASCII.
+    const auto padded = [&](std::size_t at) {
+        std::array<unsigned char, 3 + block_size> copy{};
+        const std::size_t before = std::min<std::size_t>(at, 3);
+        const std::size_t after = std::min(text.size() - at, block_size);
+        std::memcpy(copy.data() + 3 - before, bytes + at - before, before + after);
+        return broken_at(copy.data() + 3);
+    };
+    if (text.empty())
+        return true;
+    if (any(padded(0)))
+        return false;
+    std::size_t at = block_size;
+    // ASCII, of which most texts are made, continues nothing.
+    for (; at + 2 * block_size <= text.size(); at += 2 * block_size) {
+        const Block high = (block_at(bytes + at) | block_at(bytes + at + block_size) | block_at(bytes + at - 3)) & 0x80;
+        if (any(high) && any(broken_at(bytes + at) | broken_at(bytes + at + block_size)))
             return false;
-        std::size_t at = Size;
-        // ASCII, of which most texts are made, continues nothing.
-        for (; at + 2 * Size <= text.size(); at += 2 * Size) {
-            const Block high = (block_at(bytes + at) | block_at(bytes + at + Size) | block_at(bytes + at - 3)) & 0x80;
-            if (any(reinterpret_cast<Mask>(high)) && any(broken_at(bytes + at) | broken_at(bytes + at + Size)))
-                return false;
-        }
-        if (at + Size <= text.size() && any(broken_at(bytes + at)))
-            return false;
-        at += at + Size <= text.size() ? Size : 0;
-        return text.size() < Size || !padded(at);
     }
-};
+    if (at + block_size <= text.size() && any(broken_at(bytes + at)))
+        return false;
+    at += at + block_size <= text.size() ? block_size : 0;
+    return text.size() < block_size || !any(padded(at));
+}
 
 #if defined(__x86_64__)
 /// UTF-8 judged thirty-two bytes at a time with AVX2 by looking up, for each byte and the one before, which of the
@@ -295,7 +283,7 @@ std::span<const Utf8Checker> utf8_checkers() {
         if (__builtin_cpu_supports("avx2"))
             found.push_back(by_lookup::is_utf8);
 #endif
-        found.push_back(Utf8Check<16>::of);
+        found.push_back(is_utf8_by_sixteen);
         return found;
     }();
     return checkers;
