@@ -113,17 +113,21 @@ Mask equal(Mask ordered, unsigned char byte) {
     return (continuation ^ expected) | bad_lead | bad_second;
 }
 
+/// The `Size` bytes of a text from `at` on, or as many as there are, with up to three before them, copied beside zeros,
+/// which are ASCII: the first and the last block of a text, whose rules are judged at the copy's fourth byte.
+template <std::size_t Size>
+std::array<unsigned char, 3 + Size> padded_block(std::string_view text, std::size_t at) {
+    std::array<unsigned char, 3 + Size> copy{};
+    const std::size_t before = std::min<std::size_t>(at, 3);
+    const std::size_t after = std::min(text.size() - at, Size);
+    std::memcpy(copy.data() + 3 - before, text.data() + at - before, before + after);
+    return copy;
+}
+
 /// UTF-8 judged sixteen bytes at a time with SSE2 or NEON.
 bool is_utf8_by_sixteen(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // The first and the last block are copied beside zeros, which are ASCII.
-    const auto padded = [&](std::size_t at) {
-        std::array<unsigned char, 3 + block_size> copy{};
-        const std::size_t before = std::min<std::size_t>(at, 3);
-        const std::size_t after = std::min(text.size() - at, block_size);
-        std::memcpy(copy.data() + 3 - before, bytes + at - before, before + after);
-        return broken_at(copy.data() + 3);
-    };
+    const auto padded = [&](std::size_t at) { return broken_at(padded_block<block_size>(text, at).data() + 3); };
     if (text.empty())
         return true;
     if (any(padded(0)))
@@ -242,14 +246,7 @@ constexpr std::array<std::uint8_t, 16> by_high = {too_short,
 [[gnu::target("avx2")]] bool is_utf8(std::string_view text) {
     constexpr std::size_t size = 32;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // The first and the last block are copied beside zeros, which are ASCII.
-    const auto padded = [&](std::size_t at) {
-        std::array<unsigned char, 3 + size> copy{};
-        const std::size_t before = std::min<std::size_t>(at, 3);
-        const std::size_t after = std::min(text.size() - at, size);
-        std::memcpy(copy.data() + 3 - before, bytes + at - before, before + after);
-        return copy;
-    };
+    const auto padded = [&](std::size_t at) { return padded_block<size>(text, at); };
     if (text.empty())
         return true;
     if (any(broken_at(padded(0).data() + 3)))
