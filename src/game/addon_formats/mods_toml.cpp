@@ -534,16 +534,49 @@ using ThirtyTwo = signed char __attribute__((vector_size(32)));
     return classes;
 }
 
-/// Markers at the first bytes of characters moved `Digits` characters on by counting the characters that begin in a
-/// block, where the processor moves bits to and from the places of a mask fast: `carried` are those that blocks before
-/// move into this one, as the indexes of its characters, and become those that this one moves into the next.
-template <std::size_t Digits>
-[[gnu::target("bmi,bmi2,popcnt")]] std::uint64_t counted_on(std::uint64_t markers, std::uint64_t characters,
-                                                            std::uint64_t& carried) {
+/// The same classes found sixty-four bytes at a time, each in one comparison, where the processor has AVX-512.
+[[gnu::target("avx512f,avx512bw")]] inline ByteClasses classes_by_sixty_four(const unsigned char* bytes) {
+    const __m512i b = _mm512_loadu_si512(bytes);
+    ByteClasses classes;
+    classes.backslashes = _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('\\'));
+    classes.continuations = _mm512_cmplt_epi8_mask(b, _mm512_set1_epi8(-64));
+    classes.from_two = _mm512_movepi8_mask(b) & ~classes.continuations;
+    classes.from_three = _mm512_cmpge_epi8_mask(b, _mm512_set1_epi8(-32)) & classes.from_two;
+    classes.from_four = _mm512_cmpge_epi8_mask(b, _mm512_set1_epi8(-16)) & classes.from_two;
+    classes.letters =
+        _mm512_cmpge_epi8_mask(b, _mm512_set1_epi8('A')) | _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('-'));
+    classes.x = _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('x'));
+    classes.u = _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('u'));
+    classes.big_u = _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('U'));
+    classes.others = _mm512_cmple_epi8_mask(b, _mm512_set1_epi8(' '));
+    return classes;
+}
+
+/// The first bytes of the characters that the digits of a block's escapes take, given the letters of its escapes of
+/// each kind, found by counting characters where the processor moves bits to and from the places of a mask fast. In
+/// the places of the block's characters, an escape's digits are the characters from the one after its letter on, as
+/// many as it has digits; `carried` are those that escapes before take in this block, by the index of its characters,
+/// and become those that escapes of this one take in the next.
+[[gnu::target("bmi,bmi2,popcnt")]] inline std::uint64_t digits_by_counting(std::uint64_t x, std::uint64_t u,
+                                                                           std::uint64_t big_u,
+                                                                           std::uint64_t characters,
+                                                                           std::uint64_t& carried) {
+    x = _pext_u64(x, characters);
+    u = _pext_u64(u, characters);
+    big_u = _pext_u64(big_u, characters);
+    // From the first digit's character to the one after the last, as a difference of two numbers of 128 bits, the
+    // higher half the characters of the next block. As long as no digits hold a backslash, no two escapes' digits
+    // overlap, and this is every digit.
+    const std::uint64_t letters = x | u | big_u;
+    const std::uint64_t first_low = letters << 1;
+    const std::uint64_t first_high = letters >> 63;
+    const std::uint64_t after_low = x << 3 | u << 5 | big_u << 9;
+    const std::uint64_t after_high = x >> 61 | u >> 59 | big_u >> 55;
+    const std::uint64_t low = (after_low - first_low) | carried;
+    const std::uint64_t high = after_high - first_high - static_cast<std::uint64_t>(after_low < first_low);
     const auto count = static_cast<unsigned>(std::popcount(characters));
-    const auto moved = static_cast<unsigned __int128>(_pext_u64(markers, characters)) << Digits | carried;
-    carried = static_cast<std::uint64_t>(moved >> count);
-    return _pdep_u64(static_cast<std::uint64_t>(moved), characters);
+    carried = count == 64 ? high : low >> count | high << 1 << (63 - count);
+    return _pdep_u64(low, characters);
 }
 #endif
 
@@ -568,21 +601,23 @@ public:
     /// on has ended without spelling a word; `from` itself where none is found. Where it could not go on is noted in
     /// `stopped`.
     std::size_t end_from(std::size_t from) {
-        ended_ = from;
-        open_ = 0;
+        Tally tally{.ended = from};
         Carried carried;
         for (std::size_t at = from; at < text_.size(); at += block) {
             const ByteClasses classes = classes_at(at);
-            if (classes.backslashes == 0 && carried.idle()) {
-                stopped_ = at;
-                return ended_;
-            }
             const Parts parts = parts_of(classes, carried);
-            if (!counted(at, parts))
-                return ended_;
+            if (!counted(at, parts, tally))
+                return tally.ended;
+            // Past the last escape, the stretch ends at the last end of the block, which the digits of escapes before
+            // reach no further than.
+            if (classes.backslashes == 0) {
+                stopped_ = at;
+                // Past the text, the last block's bytes end every reading too.
+                return std::min(tally.ended, text_.size());
+            }
             if (parts.limit < std::min(text_.size() - at, block)) {
                 stopped_ = at + parts.limit;
-                return ended_;
+                return tally.ended;
             }
         }
         // The end of the text ends every reading.
@@ -630,12 +665,6 @@ private:
                 return;
             std::uint64_t markers = letters << 1 | std::exchange(letter, letters >> 63);
             starts |= markers;
-#if defined(__x86_64__)
-            if constexpr (counting) {
-                ends |= counted_on<Digits>(markers, ~continuations, over[0]);
-                return;
-            }
-#endif
 #pragma GCC unroll 8
             for (std::size_t step = 0; step < Digits; ++step) {
                 // A marker moves on by one byte and past the continuations of the character there. A marker that
@@ -649,36 +678,42 @@ private:
         }
     };
 
-    /// What a block tells of the next: a backslash at its end, the digits of escapes, the borrow of their lengths and
-    /// the continuations that its characters call for.
+    /// What a block tells of the next: a backslash at its end, the digits of escapes (followed a character at a time,
+    /// with the borrow of their lengths, or counted) and the continuations that its characters call for.
     struct Carried {
         std::uint64_t backslash = 0;
         Marching<2> x;
         Marching<4> u;
         Marching<8> big_u;
         std::uint64_t borrowed = 0;
+        /// By counting: the characters of the next block that digits take, by their index.
+        std::uint64_t counted = 0;
         std::uint64_t called = 0;
         /// Where the reach of the block is no longer known.
         std::size_t limit = block;
-
-        /// Whether no escape before reaches past the block before: the digits that do are still to be subtracted
-        /// from.
-        bool idle() const { return (backslash | borrowed | x.letter | u.letter | big_u.letter) == 0; }
     };
 
-    /// The bytes of the block that its escapes and those before reach past their backslashes, given the letters of
-    /// its escapes, and in `carried.limit` where that is no longer known.
+    /// The bytes of the block that its escapes and those before reach past their backslashes (by counting, of the
+    /// characters there only the first bytes), given the letters of its escapes, and in `carried.limit` where that is
+    /// no longer known.
     static std::uint64_t reach_of(const ByteClasses& classes, std::uint64_t letters, Carried& carried) {
-        std::uint64_t starts = 0;
-        std::uint64_t ends = 0;
-        carried.x.march(letters & classes.x, classes.continuations, starts, ends);
-        carried.u.march(letters & classes.u, classes.continuations, starts, ends);
-        carried.big_u.march(letters & classes.big_u, classes.continuations, starts, ends);
-        // As long as no digits hold a backslash, no two escapes' digits overlap, and this is every digit.
         std::uint64_t digits = 0;
-        const bool under = __builtin_sub_overflow(ends, starts, &digits);
-        carried.borrowed =
-            static_cast<std::uint64_t>(under | __builtin_sub_overflow(digits, carried.borrowed, &digits));
+#if defined(__x86_64__)
+        if constexpr (counting)
+            digits = digits_by_counting(letters & classes.x, letters & classes.u, letters & classes.big_u,
+                                        ~classes.continuations, carried.counted);
+#endif
+        if constexpr (!counting) {
+            std::uint64_t starts = 0;
+            std::uint64_t ends = 0;
+            carried.x.march(letters & classes.x, classes.continuations, starts, ends);
+            carried.u.march(letters & classes.u, classes.continuations, starts, ends);
+            carried.big_u.march(letters & classes.big_u, classes.continuations, starts, ends);
+            // As long as no digits hold a backslash, no two escapes' digits overlap, and this is every digit.
+            const bool under = __builtin_sub_overflow(ends, starts, &digits);
+            carried.borrowed =
+                static_cast<std::uint64_t>(under | __builtin_sub_overflow(digits, carried.borrowed, &digits));
+        }
         std::uint64_t troubles = (classes.backslashes & digits) | (letters & classes.others);
         // Where the characters that begin in the block call for continuations other than those there, those before
         // are still found as the game's reader finds them. In UTF-8 they never do.
@@ -698,8 +733,8 @@ private:
         return (classes.x & safe_x_) | (classes.u & safe_u_) | (classes.big_u & safe_big_u_);
     }
 
-    /// Of a block: the bytes from which a reading may take a step, those that end every reading, and where what its
-    /// escapes reach is no longer known.
+    /// Of a block: the bytes from which a reading may take a step, the first bytes of the characters that end every
+    /// reading, and where what its escapes reach is no longer known.
     struct Parts {
         std::uint64_t steps;
         std::uint64_t ends;
@@ -714,45 +749,52 @@ private:
         const std::size_t limit = carried.limit;
         const std::uint64_t known = limit >= block ? ~std::uint64_t{0} : (std::uint64_t{1} << limit) - 1;
         return {(classes.backslashes | (classes.letters & ~(letters & kinds(classes)))) & known,
-                ~classes.backslashes & ~classes.letters & ~reach & known, limit};
+                ~classes.backslashes & ~classes.letters & ~classes.continuations & ~reach & known, limit};
     }
 
-    /// Counts the steps of the block at `at` into the parts between the bytes that end every reading, and notes after
-    /// which such byte the stretch may end: false where a part is long enough for a word, where `stopped_` says
-    /// where the stretch could not go on.
-    bool counted(std::size_t at, const Parts& parts) {
+    /// Where the stretch may end so far, and the steps that a reading may take since then.
+    struct Tally {
+        std::size_t ended = 0;
+        std::size_t open = 0;
+    };
+
+    /// Counts the steps of the block at `at` into the parts between the bytes that end every reading, and notes in
+    /// `tally` after which such byte the stretch may end: false where a part is long enough for a word, where
+    /// `stopped_` says where the stretch could not go on.
+    bool counted(std::size_t at, const Parts& parts, Tally& tally) {
         const std::size_t shortest = spelling_.shortest();
         const std::uint64_t steps = parts.steps;
         std::uint64_t ends = parts.ends;
         // The steps before the block's first end, which go on from those since the last end before, between its
         // first and its last, and after its last, which the next block goes on from. An end is never a step.
         // Where no part is long enough, which is how blocks of escapes mostly are, this takes no branch.
+        // Without an end, all the block's steps are before the first and after the last alike.
         const auto first = static_cast<std::size_t>(std::countr_zero(ends));
         const auto last = static_cast<std::size_t>(63 - std::countl_zero(ends | 1));
         const std::uint64_t before = first >= block ? steps : steps & ((std::uint64_t{1} << first) - 1);
-        const std::uint64_t after = ends == 0 ? 0 : steps >> last;
         const auto on = static_cast<std::size_t>(std::popcount(before));
-        const auto next = static_cast<std::size_t>(std::popcount(after));
-        const auto between = static_cast<std::size_t>(std::popcount(steps)) - on - next;
-        if (open_ + on < shortest && between < shortest) [[likely]] {
-            ended_ = ends == 0 ? ended_ : at + last + 1;
-            open_ = ends == 0 ? open_ + on : next;
+        const auto next = static_cast<std::size_t>(std::popcount(steps >> last));
+        const bool none = ends == 0;
+        const std::size_t between = none ? 0 : static_cast<std::size_t>(std::popcount(steps)) - on - next;
+        if (tally.open + on < shortest && between < shortest) [[likely]] {
+            tally.ended = none ? tally.ended : at + last + 1;
+            tally.open = next + (none ? tally.open : 0);
             return true;
         }
         std::uint64_t counted = 0;
         for (; ends != 0; ends &= ends - 1) {
             const auto end = static_cast<std::size_t>(std::countr_zero(ends));
             const std::uint64_t below = (std::uint64_t{1} << end) - 1;
-            if (open_ + static_cast<std::size_t>(std::popcount(steps & below & ~counted)) >= shortest) {
+            if (tally.open + static_cast<std::size_t>(std::popcount(steps & below & ~counted)) >= shortest) {
                 stopped_ = at + end;
                 return false;
             }
-            open_ = 0;
+            tally.open = 0;
             counted = below | std::uint64_t{1} << end;
-            ended_ = at + end + 1;
+            tally.ended = at + end + 1;
         }
-        open_ += static_cast<std::size_t>(std::popcount(steps & ~counted));
-        if (open_ >= shortest) {
+        tally.open += static_cast<std::size_t>(std::popcount(steps & ~counted));
+        if (tally.open >= shortest) {
             stopped_ = at + std::min(parts.limit, block);
             return false;
         }
@@ -766,9 +808,6 @@ private:
     std::uint64_t safe_u_;
     std::uint64_t safe_big_u_;
     std::size_t stopped_ = 0;
-    /// Where the stretch may end so far, and the steps that a reading may take since then.
-    std::size_t ended_ = 0;
-    std::size_t open_ = 0;
 };
 
 /// Where a stretch from `from` ends, and where it could not go on.
@@ -800,6 +839,12 @@ stretch_end_by_thirty_two_counting(std::span<const unsigned char> text, const Sp
     return stretch_end<classes_by_thirty_two, true, utf8>(text, spelling, from);
 }
 
+template <bool utf8>
+[[gnu::target("avx512f,avx512bw,avx2,bmi,bmi2,popcnt"), gnu::flatten]] StretchEnd
+stretch_end_by_sixty_four_counting(std::span<const unsigned char> text, const Spelling& spelling, std::size_t from) {
+    return stretch_end<classes_by_sixty_four, true, utf8>(text, spelling, from);
+}
+
 /// Whether the processor moves bits to and from the places of a mask in a few cycles, as all with BMI2 do but AMD's
 /// first two Zen designs, which take hundreds.
 bool moves_bits_fast() {
@@ -815,6 +860,8 @@ std::span<const StretchFinder> stretch_finders() {
         std::vector<StretchFinder> found;
 #if defined(__x86_64__)
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
+            if (moves_bits_fast() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+                found.push_back(stretch_end_by_sixty_four_counting<utf8>);
             if (moves_bits_fast())
                 found.push_back(stretch_end_by_thirty_two_counting<utf8>);
             found.push_back(stretch_end_by_thirty_two<utf8>);

@@ -284,6 +284,24 @@ TEST(ModsToml, TheScanPassesStretchesOfEscapesAsThePlainReadingOverTheirWholeLen
     }
 }
 
+TEST(ModsToml, TheScanFindsWordsOfEscapesThatGoOnFromBlockToBlock) {
+    // The auth mod's id in escapes of eight ASCII digits after a run of escapes, characters of two bytes and spaces
+    // of every length: whichever of the word's escapes and digits the block of 64 bytes after the first escape ends
+    // in, with 56 to 64 characters in it, the scan reads on into the next.
+    std::string spelt;
+    constexpr std::string_view hexadecimal = "0123456789ABCDEF";
+    for (const char letter : std::string_view("tavrel_auth"))
+        spelt += std::string("\\U000000") + hexadecimal[letter >> 4] + hexadecimal[letter & 15];
+    for (int two_bytes = 0; two_bytes <= 8; ++two_bytes) {
+        for (int spaces = 0; spaces < 12; ++spaces) {
+            const std::string document = repeated("\\u0041", 3) + repeated("ж", two_bytes) + std::string(spaces, ' ') +
+                                         spelt + " " + repeated("\\u0041", 20);
+            ASSERT_TRUE(escapes_may_spell_plainly(document, auth_mod_ids));
+            ASSERT_TRUE(scanned(document, auth_mod_ids)) << two_bytes << " " << spaces;
+        }
+    }
+}
+
 TEST(ModsToml, TheScanPassesWordsWrittenInEscapesManyBytesAtATime) {
     // Each spelling of ten letters and a space, over as many bytes as the check reads of a mod's metadata, and the
     // same with any two of them in turn: all but the bytes before the first escape are passed at once, in every way.
@@ -304,7 +322,8 @@ TEST(ModsToml, TheScanPassesWordsWrittenInEscapesManyBytesAtATime) {
 
 TEST(ModsToml, TheScanAnswersAsThePlainReadingOnLongDocumentsOfWordsInEscapes) {
     // Words of up to eleven pieces, each a letter, an escape of one or of any character or another piece, between
-    // spaces and other bytes that end every reading; long enough for many blocks of bytes.
+    // spaces and other bytes that end every reading; long enough for many blocks of bytes. In every other document
+    // most pieces are of ASCII, so that blocks hold nearly as many characters as bytes.
     const std::string_view letters[] = {"t", "a", "\\u0041", "\\u005F", "\\x2D", "\\U00000074", "_"};
     const std::string_view any[] = {"\\u+041", "\\U+0000041", "\\u٠٠٤١", "\\u００４Ａ", "\\U𐒠𐒠𐒠𐒠𐒠𐒠𐒤𐒡",
                                     "\\u𝟎𝟎𝟒𝟏", "\\x٠٤",       "\\q",     "\\u+",        "\\u0٠4١"};
@@ -317,11 +336,12 @@ TEST(ModsToml, TheScanAnswersAsThePlainReadingOnLongDocumentsOfWordsInEscapes) {
         std::string document;
         while (document.size() < 1'500 + random() % 1'500) {
             const std::size_t pieces = random() % 12;
+            const auto of_letters = document_index % 2 == 0 ? 6U : 15U;
             for (std::size_t piece = 0; piece < pieces; ++piece) {
                 const auto kind = random() % 20;
-                document += kind < 6    ? letters[random() % std::size(letters)]
-                            : kind < 19 ? any[random() % std::size(any)]
-                                        : others[random() % std::size(others)];
+                document += kind < of_letters ? letters[random() % std::size(letters)]
+                            : kind < 19       ? any[random() % std::size(any)]
+                                              : others[random() % std::size(others)];
             }
             document += ends[random() % std::size(ends)];
         }
@@ -330,7 +350,7 @@ TEST(ModsToml, TheScanAnswersAsThePlainReadingOnLongDocumentsOfWordsInEscapes) {
         ASSERT_EQ(scanned(document, auth_mod_ids), plainly) << document;
     }
     // Enough of them, and not all, spell a word for the comparison to tell.
-    EXPECT_GT(found, 50);
+    EXPECT_GT(found, 25);
     EXPECT_LT(found, 350);
 }
 
