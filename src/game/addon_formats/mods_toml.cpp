@@ -511,22 +511,33 @@ using ThirtyTwo = signed char __attribute__((vector_size(32)));
            << 32 * part;
 }
 
+/// A byte thirty-two times over, hidden from the compiler, which would otherwise make it anew for each block rather
+/// than keep it.
+[[gnu::target("avx2"), gnu::always_inline]] inline ThirtyTwo thirty_two(signed char byte) {
+    ThirtyTwo copies = byte - ThirtyTwo{};
+    __asm__("" : "+x"(copies));
+    return copies;
+}
+
 [[gnu::target("avx2")]] inline ByteClasses classes_by_thirty_two(const unsigned char* bytes) {
+    const ThirtyTwo backslash = thirty_two('\\'), continuation = thirty_two(-64), from_three = thirty_two(-33),
+                    from_four = thirty_two(-17), letter = thirty_two('A' - 1), dash = thirty_two('-'),
+                    x = thirty_two('x'), u = thirty_two('u'), big_u = thirty_two('U'), other = thirty_two(' ' + 1);
     ByteClasses classes;
 #pragma GCC unroll 2
     for (std::size_t part = 0; part < 2; ++part) {
         ThirtyTwo b;
         std::memcpy(&b, bytes + 32 * part, sizeof b);
-        classes.backslashes |= bits_of(b == '\\', part);
-        classes.continuations |= bits_of(b < -64, part);
+        classes.backslashes |= bits_of(b == backslash, part);
+        classes.continuations |= bits_of(b < continuation, part);
         classes.from_two |= bits_of(b, part);
-        classes.from_three |= bits_of(b >= -32, part);
-        classes.from_four |= bits_of(b >= -16, part);
-        classes.letters |= bits_of(b >= 'A' || b == '-', part);
-        classes.x |= bits_of(b == 'x', part);
-        classes.u |= bits_of(b == 'u', part);
-        classes.big_u |= bits_of(b == 'U', part);
-        classes.others |= bits_of(b <= ' ', part);
+        classes.from_three |= bits_of(b > from_three, part);
+        classes.from_four |= bits_of(b > from_four, part);
+        classes.letters |= bits_of(b > letter || b == dash, part);
+        classes.x |= bits_of(b == x, part);
+        classes.u |= bits_of(b == u, part);
+        classes.big_u |= bits_of(b == big_u, part);
+        classes.others |= bits_of(b < other, part);
     }
     classes.from_three &= classes.from_two;
     classes.from_four &= classes.from_two;
@@ -534,21 +545,28 @@ using ThirtyTwo = signed char __attribute__((vector_size(32)));
     return classes;
 }
 
+/// A byte sixty-four times over, for comparing with sixty-four bytes at once, hidden from the compiler, which would
+/// otherwise make it anew for each block rather than keep it.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i sixty_four(char byte) {
+    __m512i copies = _mm512_set1_epi8(byte);
+    __asm__("" : "+v"(copies));
+    return copies;
+}
+
 /// The same classes found sixty-four bytes at a time, each in one comparison, where the processor has AVX-512.
 [[gnu::target("avx512f,avx512bw")]] inline ByteClasses classes_by_sixty_four(const unsigned char* bytes) {
     const __m512i b = _mm512_loadu_si512(bytes);
     ByteClasses classes;
-    classes.backslashes = _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('\\'));
-    classes.continuations = _mm512_cmplt_epi8_mask(b, _mm512_set1_epi8(-64));
+    classes.backslashes = _mm512_cmpeq_epi8_mask(b, sixty_four('\\'));
+    classes.continuations = _mm512_cmplt_epi8_mask(b, sixty_four(-64));
     classes.from_two = _mm512_movepi8_mask(b) & ~classes.continuations;
-    classes.from_three = _mm512_cmpge_epi8_mask(b, _mm512_set1_epi8(-32)) & classes.from_two;
-    classes.from_four = _mm512_cmpge_epi8_mask(b, _mm512_set1_epi8(-16)) & classes.from_two;
-    classes.letters =
-        _mm512_cmpge_epi8_mask(b, _mm512_set1_epi8('A')) | _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('-'));
-    classes.x = _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('x'));
-    classes.u = _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('u'));
-    classes.big_u = _mm512_cmpeq_epi8_mask(b, _mm512_set1_epi8('U'));
-    classes.others = _mm512_cmple_epi8_mask(b, _mm512_set1_epi8(' '));
+    classes.from_three = _mm512_cmpge_epi8_mask(b, sixty_four(-32)) & classes.from_two;
+    classes.from_four = _mm512_cmpge_epi8_mask(b, sixty_four(-16)) & classes.from_two;
+    classes.letters = _mm512_cmpge_epi8_mask(b, sixty_four('A')) | _mm512_cmpeq_epi8_mask(b, sixty_four('-'));
+    classes.x = _mm512_cmpeq_epi8_mask(b, sixty_four('x'));
+    classes.u = _mm512_cmpeq_epi8_mask(b, sixty_four('u'));
+    classes.big_u = _mm512_cmpeq_epi8_mask(b, sixty_four('U'));
+    classes.others = _mm512_cmple_epi8_mask(b, sixty_four(' '));
     return classes;
 }
 
@@ -594,7 +612,7 @@ template <ByteClasses (*classify)(const unsigned char*), bool counting, bool utf
 class Stretch {
 public:
     Stretch(std::span<const unsigned char> text, const Spelling& spelling)
-        : text_(text), spelling_(spelling), safe_x_(all_if(spelling.wild_digits('x') != 0)),
+        : text_(text), shortest_(spelling.shortest()), safe_x_(all_if(spelling.wild_digits('x') != 0)),
           safe_u_(all_if(spelling.wild_digits('u') != 0)), safe_big_u_(all_if(spelling.wild_digits('U') != 0)) {}
 
     /// Where the stretch from the backslash at `from` ends: after a byte where every reading that begins from `from`
@@ -606,7 +624,9 @@ public:
         for (std::size_t at = from; at < text_.size(); at += block) {
             const ByteClasses classes = classes_at(at);
             const Parts parts = parts_of(classes, carried);
-            if (!counted(at, parts, tally))
+            if (parts.troubles != 0) [[unlikely]]
+                return end_at_trouble(at, parts, tally);
+            if (!counted(at, parts, block, tally))
                 return tally.ended;
             // Past the last escape, the stretch ends at the last end of the block, which the digits of escapes before
             // reach no further than.
@@ -614,10 +634,6 @@ public:
                 stopped_ = at;
                 // Past the text, the last block's bytes end every reading too.
                 return std::min(tally.ended, text_.size());
-            }
-            if (parts.limit < std::min(text_.size() - at, block)) {
-                stopped_ = at + parts.limit;
-                return tally.ended;
             }
         }
         // The end of the text ends every reading.
@@ -689,32 +705,38 @@ private:
         /// By counting: the characters of the next block that digits take, by their index.
         std::uint64_t counted = 0;
         std::uint64_t called = 0;
-        /// Where the reach of the block is no longer known.
-        std::size_t limit = block;
+    };
+
+    /// The letters of escapes, after their backslashes: all of them, and those of \x, \u and \U.
+    struct Letters {
+        std::uint64_t all = 0;
+        std::uint64_t x = 0;
+        std::uint64_t u = 0;
+        std::uint64_t big_u = 0;
     };
 
     /// The bytes of the block that its escapes and those before reach past their backslashes (by counting, of the
-    /// characters there only the first bytes), given the letters of its escapes, and in `carried.limit` where that is
-    /// no longer known.
-    static std::uint64_t reach_of(const ByteClasses& classes, std::uint64_t letters, Carried& carried) {
+    /// characters there only the first bytes), given the letters of its escapes, and in `troubles` the bytes from
+    /// which that is no longer known.
+    static std::uint64_t reach_of(const ByteClasses& classes, const Letters& letters, Carried& carried,
+                                  std::uint64_t& troubles) {
         std::uint64_t digits = 0;
 #if defined(__x86_64__)
         if constexpr (counting)
-            digits = digits_by_counting(letters & classes.x, letters & classes.u, letters & classes.big_u,
-                                        ~classes.continuations, carried.counted);
+            digits = digits_by_counting(letters.x, letters.u, letters.big_u, ~classes.continuations, carried.counted);
 #endif
         if constexpr (!counting) {
             std::uint64_t starts = 0;
             std::uint64_t ends = 0;
-            carried.x.march(letters & classes.x, classes.continuations, starts, ends);
-            carried.u.march(letters & classes.u, classes.continuations, starts, ends);
-            carried.big_u.march(letters & classes.big_u, classes.continuations, starts, ends);
+            carried.x.march(letters.x, classes.continuations, starts, ends);
+            carried.u.march(letters.u, classes.continuations, starts, ends);
+            carried.big_u.march(letters.big_u, classes.continuations, starts, ends);
             // As long as no digits hold a backslash, no two escapes' digits overlap, and this is every digit.
             const bool under = __builtin_sub_overflow(ends, starts, &digits);
             carried.borrowed =
                 static_cast<std::uint64_t>(under | __builtin_sub_overflow(digits, carried.borrowed, &digits));
         }
-        std::uint64_t troubles = (classes.backslashes & digits) | (letters & classes.others);
+        troubles = (classes.backslashes & digits) | (letters.all & classes.others);
         // Where the characters that begin in the block call for continuations other than those there, those before
         // are still found as the game's reader finds them. In UTF-8 they never do.
         if constexpr (!utf8) {
@@ -724,32 +746,12 @@ private:
                               classes.from_two >> 63 | classes.from_three >> 62 | classes.from_four >> 61);
             troubles |= called ^ classes.continuations;
         }
-        carried.limit = troubles == 0 ? block : static_cast<std::size_t>(std::countr_zero(troubles));
-        return letters | digits;
+        return letters.all | digits;
     }
 
     /// The letters after backslashes from which no reading that begins there goes on.
-    std::uint64_t kinds(const ByteClasses& classes) const {
-        return (classes.x & safe_x_) | (classes.u & safe_u_) | (classes.big_u & safe_big_u_);
-    }
-
-    /// Of a block: the bytes from which a reading may take a step, the first bytes of the characters that end every
-    /// reading, and where what its escapes reach is no longer known.
-    struct Parts {
-        std::uint64_t steps;
-        std::uint64_t ends;
-        std::size_t limit;
-    };
-
-    Parts parts_of(const ByteClasses& classes, Carried& carried) const {
-        // The letters of escapes, after their backslashes.
-        const std::uint64_t letters =
-            classes.backslashes << 1 | std::exchange(carried.backslash, classes.backslashes >> 63);
-        const std::uint64_t reach = reach_of(classes, letters, carried);
-        const std::size_t limit = carried.limit;
-        const std::uint64_t known = limit >= block ? ~std::uint64_t{0} : (std::uint64_t{1} << limit) - 1;
-        return {(classes.backslashes | (classes.letters & ~(letters & kinds(classes)))) & known,
-                ~classes.backslashes & ~classes.letters & ~classes.continuations & ~reach & known, limit};
+    std::uint64_t kinds(const Letters& letters) const {
+        return (letters.x & safe_x_) | (letters.u & safe_u_) | (letters.big_u & safe_big_u_);
     }
 
     /// Where the stretch may end so far, and the steps that a reading may take since then.
@@ -758,11 +760,45 @@ private:
         std::size_t open = 0;
     };
 
-    /// Counts the steps of the block at `at` into the parts between the bytes that end every reading, and notes in
-    /// `tally` after which such byte the stretch may end: false where a part is long enough for a word, where
-    /// `stopped_` says where the stretch could not go on.
-    bool counted(std::size_t at, const Parts& parts, Tally& tally) {
-        const std::size_t shortest = spelling_.shortest();
+    /// Of a block: the bytes from which a reading may take a step, the first bytes of the characters that end every
+    /// reading, and those from which what its escapes reach is no longer known.
+    struct Parts {
+        std::uint64_t steps;
+        std::uint64_t ends;
+        std::uint64_t troubles;
+    };
+
+    Parts parts_of(const ByteClasses& classes, Carried& carried) const {
+        Letters letters;
+        letters.all = classes.backslashes << 1 | std::exchange(carried.backslash, classes.backslashes >> 63);
+        letters.x = letters.all & classes.x;
+        letters.u = letters.all & classes.u;
+        letters.big_u = letters.all & classes.big_u;
+        std::uint64_t troubles = 0;
+        const std::uint64_t reach = reach_of(classes, letters, carried, troubles);
+        return {classes.backslashes | (classes.letters & ~kinds(letters)),
+                ~classes.backslashes & ~classes.letters & ~classes.continuations & ~reach, troubles};
+    }
+
+    /// Where the stretch ends at the block at `at`, whose escapes' reach is known only up to its first trouble.
+    std::size_t end_at_trouble(std::size_t at, Parts parts, Tally& tally) {
+        const auto known = static_cast<std::size_t>(std::countr_zero(parts.troubles));
+        parts.steps &= (std::uint64_t{1} << known) - 1;
+        parts.ends &= (std::uint64_t{1} << known) - 1;
+        if (!counted(at, parts, known, tally))
+            return tally.ended;
+        // Where the trouble is past the text, as after a backslash at its end, the end of the text ends every reading.
+        if (known >= text_.size() - at)
+            return text_.size();
+        stopped_ = at + known;
+        return tally.ended;
+    }
+
+    /// Counts the steps of the first `known` bytes of the block at `at` into the parts between the bytes that end
+    /// every reading, and notes in `tally` after which such byte the stretch may end: false where a part is long
+    /// enough for a word, where `stopped_` says where the stretch could not go on.
+    bool counted(std::size_t at, const Parts& parts, std::size_t known, Tally& tally) {
+        const std::size_t shortest = shortest_;
         const std::uint64_t steps = parts.steps;
         std::uint64_t ends = parts.ends;
         // The steps before the block's first end, which go on from those since the last end before, between its
@@ -795,14 +831,15 @@ private:
         }
         tally.open += static_cast<std::size_t>(std::popcount(steps & ~counted));
         if (tally.open >= shortest) {
-            stopped_ = at + std::min(parts.limit, block);
+            stopped_ = at + known;
             return false;
         }
         return true;
     }
 
     std::span<const unsigned char> text_;
-    const Spelling& spelling_;
+    /// The letters of the shortest word.
+    std::size_t shortest_;
     /// All ones where a reading that begins at the letter of \x, \u and \U takes no step from it, and none otherwise.
     std::uint64_t safe_x_;
     std::uint64_t safe_u_;
