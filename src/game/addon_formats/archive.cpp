@@ -407,6 +407,7 @@ private:
         if (entry.size > max_metadata_size)
             return invalid("Слишком большой pack.mcmeta.");
         std::string content;
+        content.reserve(entry.size);
         TRY(unpack(zip_, entry, [&](std::string_view block) { content += block; }));
         return content;
     }
