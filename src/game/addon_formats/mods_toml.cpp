@@ -584,16 +584,16 @@ using ThirtyTwo = signed char __attribute__((vector_size(32)));
     big_u = _pext_u64(big_u, characters);
     // From the first digit's character to the one after the last, as a difference of two numbers of 128 bits, the
     // higher half the characters of the next block. As long as no digits hold a backslash, no two escapes' digits
-    // overlap, and this is every digit.
+    // overlap, and this is every digit. Only the last escape's digits go on into the next block, whose characters
+    // they take up to the one after them, which the higher half of the second number holds alone.
     const std::uint64_t letters = x | u | big_u;
-    const std::uint64_t first_low = letters << 1;
-    const std::uint64_t first_high = letters >> 63;
-    const std::uint64_t after_low = x << 3 | u << 5 | big_u << 9;
     const std::uint64_t after_high = x >> 61 | u >> 59 | big_u >> 55;
-    const std::uint64_t low = (after_low - first_low) | carried;
-    const std::uint64_t high = after_high - first_high - static_cast<std::uint64_t>(after_low < first_low);
+    const std::uint64_t low = ((x << 3 | u << 5 | big_u << 9) - (letters << 1)) | carried;
+    const std::uint64_t high = after_high - static_cast<std::uint64_t>(after_high != 0);
+    // The digits past the block's characters go on into the next block, which has at least one in UTF-8 and where
+    // it has none, finds a trouble at once.
     const auto count = static_cast<unsigned>(std::popcount(characters));
-    carried = count == 64 ? high : low >> count | high << 1 << (63 - count);
+    carried = (low >> 1 >> ((count - 1) & 63)) | high << ((64 - count) & 63);
     return _pdep_u64(low, characters);
 }
 #endif
@@ -776,8 +776,8 @@ private:
         letters.big_u = letters.all & classes.big_u;
         std::uint64_t troubles = 0;
         const std::uint64_t reach = reach_of(classes, letters, carried, troubles);
-        return {classes.backslashes | (classes.letters & ~kinds(letters)),
-                ~classes.backslashes & ~classes.letters & ~classes.continuations & ~reach, troubles};
+        // A backslash is among the letters.
+        return {classes.letters & ~kinds(letters), ~(classes.letters | classes.continuations | reach), troubles};
     }
 
     /// Where the stretch ends at the block at `at`, whose escapes' reach is known only up to its first trouble.
@@ -803,16 +803,19 @@ private:
         std::uint64_t ends = parts.ends;
         // The steps before the block's first end, which go on from those since the last end before, between its
         // first and its last, and after its last, which the next block goes on from. An end is never a step.
-        // Where no part is long enough, which is how blocks of escapes mostly are, this takes no branch.
-        // Without an end, all the block's steps are before the first and after the last alike.
+        // Without an end, all the block's steps are before the first and after the last alike, and none lies below
+        // the last, which is then taken to be the first byte. Where no part is long enough, which is how blocks of
+        // escapes mostly are, the tally takes a branch on whether the block has an end: chosen without one, it would
+        // keep each block waiting for all the bits of the one before.
         const auto first = static_cast<std::size_t>(std::countr_zero(ends));
         const auto last = static_cast<std::size_t>(63 - std::countl_zero(ends | 1));
-        const std::uint64_t before = first >= block ? steps : steps & ((std::uint64_t{1} << first) - 1);
-        const auto on = static_cast<std::size_t>(std::popcount(before));
+        const auto on =
+            static_cast<std::size_t>(std::popcount(first >= block ? steps : steps & ((std::uint64_t{1} << first) - 1)));
         const auto next = static_cast<std::size_t>(std::popcount(steps >> last));
-        const bool none = ends == 0;
-        const std::size_t between = none ? 0 : static_cast<std::size_t>(std::popcount(steps)) - on - next;
+        const auto between =
+            static_cast<std::size_t>(std::popcount((steps & ((std::uint64_t{1} << last) - 1)) >> (first % block)));
         if (tally.open + on < shortest && between < shortest) [[likely]] {
+            const bool none = ends == 0;
             tally.ended = none ? tally.ended : at + last + 1;
             tally.open = next + (none ? tally.open : 0);
             return true;
