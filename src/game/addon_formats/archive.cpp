@@ -519,6 +519,7 @@ private:
         if (list.size > max_metadata_size)
             return invalid("Слишком большой META-INF/jarjar/metadata.json.");
         std::string content;
+        content.reserve(list.size);
         TRY(unpack(zip_, list, [&](std::string_view block) { content += block; }));
         if (is_auth_mod_name(content))
             return brings_auth_mod();
