@@ -421,34 +421,47 @@ private:
     std::size_t shortest_ = 64;
 };
 
-/// Where each byte that may begin a reading comes next in a text, looked up at once and kept until passed.
+/// Where each byte that may begin a reading comes next in a text, looked up ahead and kept until passed. A byte is
+/// looked for only so far ahead at a time, further each time, so that the search for a letter that comes late or
+/// never does not run through all of a text that a stretch of escapes passes anyway.
 class Starts {
 public:
     Starts(std::span<const unsigned char> text, const Spelling& spelling) : text_(text) {
-        for (const unsigned char byte : spelling.start_bytes())
-            next_.push_back({byte, find(byte, 0)});
+        for (const unsigned char byte : spelling.start_bytes()) {
+            Next next{byte};
+            find(next, 0);
+            next_.push_back(next);
+        }
     }
 
-    /// The first position from `at` on whose byte may begin a reading, or the text's end.
+    /// A position from `at` on that may begin a reading, or the text's end: the first whose byte may, or the first
+    /// that the search has not reached yet.
     std::size_t from(std::size_t at) {
         std::size_t first = text_.size();
         for (Next& next : next_) {
             if (next.at < at)
-                next.at = find(next.byte, at);
+                find(next, at);
             first = std::min(first, next.at);
         }
         return first;
     }
 
 private:
+    static constexpr std::size_t first_reach = 4096;
+
     struct Next {
         unsigned char byte;
-        std::size_t at;
+        /// Where the byte comes next, or where the search for it stopped.
+        std::size_t at = 0;
+        std::size_t reach = first_reach;
     };
 
-    std::size_t find(unsigned char byte, std::size_t at) const {
-        const void* found = std::memchr(text_.data() + at, byte, text_.size() - at);
-        return found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_.data()) : text_.size();
+    void find(Next& next, std::size_t at) const {
+        const std::size_t length = std::min(next.reach, text_.size() - at);
+        const void* found = std::memchr(text_.data() + at, next.byte, length);
+        next.at =
+            found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_.data()) : at + length;
+        next.reach = found ? first_reach : 2 * next.reach;
     }
 
     std::span<const unsigned char> text_;

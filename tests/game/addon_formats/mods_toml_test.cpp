@@ -302,6 +302,22 @@ TEST(ModsToml, TheScanFindsWordsOfEscapesThatGoOnFromBlockToBlock) {
     }
 }
 
+TEST(ModsToml, TheScanFindsAWordFarIntoATextWhereverItsLookAheadStops) {
+    // The scan looks for the first letters of words and for backslashes only so far ahead at a time, further each
+    // time: 4 KiB from the start, then 8, 16 and 32 more. A word right before, at and after each of those places is
+    // found, spelt plainly or beginning with an escape, after a text of letters that begin none.
+    const std::string_view words[] = {"tavrel_auth", "Tavrel-auth", "\\u0074avrel_auth", "\\x54avrel-auth"};
+    for (const std::size_t stop : {4'096U, 12'288U, 28'672U, 61'440U}) {
+        for (std::size_t before = stop - 3; before <= stop + 1; ++before) {
+            for (const std::string_view word : words) {
+                const std::string document = "t " + std::string(before - 2, 'A') + std::string(word);
+                ASSERT_TRUE(scanned(document, auth_mod_ids)) << before << ": " << word;
+                ASSERT_FALSE(scanned(document.substr(0, document.size() - 1), auth_mod_ids)) << before << ": " << word;
+            }
+        }
+    }
+}
+
 TEST(ModsToml, TheScanPassesWordsWrittenInEscapesManyBytesAtATime) {
     // Each spelling of ten letters and a space, over as many bytes as the check reads of a mod's metadata, and the
     // same with any two of them in turn: all but the bytes before the first escape are passed at once, in every way.
