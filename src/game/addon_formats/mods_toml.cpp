@@ -634,21 +634,20 @@ public:
     std::size_t end_from(std::size_t from) {
         Tally tally{.ended = from};
         Carried carried;
-        for (std::size_t at = from; at < text_.size(); at += block) {
-            const ByteClasses classes = classes_at(at);
-            const Parts parts = parts_of(classes, carried);
-            if (parts.troubles != 0) [[unlikely]]
-                return end_at_trouble(at, parts, tally);
-            if (!counted(at, parts, block, tally))
-                return tally.ended;
-            // Past the last escape, the stretch ends at the last end of the block, which the digits of escapes before
-            // reach no further than.
-            if (classes.backslashes == 0) {
-                stopped_ = at;
-                // Past the text, the last block's bytes end every reading too.
-                return std::min(tally.ended, text_.size());
-            }
+        std::size_t at = from;
+        // Two blocks at a time, the parts of both found before either is counted, so that the processor finds those
+        // of the second while it counts the first.
+        for (; text_.size() - at >= 2 * block; at += 2 * block) {
+            const Parts first = parts_of(classes_at(at), carried);
+            const Parts second = parts_of(classes_at(at + block), carried);
+            if (const std::optional<std::size_t> end = weighed(at, first, tally))
+                return *end;
+            if (const std::optional<std::size_t> end = weighed(at + block, second, tally))
+                return *end;
         }
+        for (; at < text_.size(); at += block)
+            if (const std::optional<std::size_t> end = weighed(at, parts_of(classes_at(at), carried), tally))
+                return *end;
         // The end of the text ends every reading.
         return text_.size();
     }
@@ -779,7 +778,25 @@ private:
         std::uint64_t steps;
         std::uint64_t ends;
         std::uint64_t troubles;
+        /// Whether the block holds a backslash.
+        bool escapes;
     };
+
+    /// Where the stretch ends at the block at `at`, or nothing where it goes on past it.
+    std::optional<std::size_t> weighed(std::size_t at, const Parts& parts, Tally& tally) {
+        if (parts.troubles != 0) [[unlikely]]
+            return end_at_trouble(at, parts, tally);
+        if (!counted(at, parts, block, tally))
+            return tally.ended;
+        // Past the last escape, the stretch ends at the last end of the block, which the digits of escapes before
+        // reach no further than.
+        if (!parts.escapes) {
+            stopped_ = at;
+            // Past the text, the last block's bytes end every reading too.
+            return std::min(tally.ended, text_.size());
+        }
+        return std::nullopt;
+    }
 
     Parts parts_of(const ByteClasses& classes, Carried& carried) const {
         Letters letters;
@@ -790,7 +807,8 @@ private:
         std::uint64_t troubles = 0;
         const std::uint64_t reach = reach_of(classes, letters, carried, troubles);
         // A backslash is among the letters.
-        return {classes.letters & ~kinds(letters), ~(classes.letters | classes.continuations | reach), troubles};
+        return {classes.letters & ~kinds(letters), ~(classes.letters | classes.continuations | reach), troubles,
+                classes.backslashes != 0};
     }
 
     /// Where the stretch ends at the block at `at`, whose escapes' reach is known only up to its first trouble.
