@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -789,13 +790,38 @@ private:
         if (!counted(at, parts, block, tally))
             return tally.ended;
         // Past the last escape, the stretch ends at the last end of the block, which the digits of escapes before
-        // reach no further than.
-        if (!parts.escapes) {
+        // reach no further than. Where another escape comes soon, the stretch rather goes on to it, more cheaply than
+        // it would begin there anew: always after one block without escapes, and after more where one is near.
+        if (!parts.escapes && follows_plain_block(at) && !escape_soon_after(at + block)) {
             stopped_ = at;
             // Past the text, the last block's bytes end every reading too.
             return std::min(tally.ended, text_.size());
         }
         return std::nullopt;
+    }
+
+    static constexpr std::size_t escape_soon = 4 * block;
+
+    /// Of a block without a backslash at `at`: whether the block before had none either.
+    bool follows_plain_block(std::size_t at) {
+        return std::exchange(after_plain_, at + block) == at;
+    }
+
+    /// Whether a backslash comes within a few blocks from `at` on. The last one found ahead is kept until the stretch
+    /// passes it.
+    bool escape_soon_after(std::size_t at) {
+        if (escape_ahead_ < at) [[unlikely]]
+            escape_ahead_ = next_escape(at);
+        return escape_ahead_ - at < escape_soon;
+    }
+
+    /// Where the first backslash from `at` on lies, if within `escape_soon`; otherwise past all. Out of the scan's
+    /// way, which seldom asks.
+    [[gnu::noinline]] std::size_t next_escape(std::size_t at) const {
+        const std::size_t length = at < text_.size() ? std::min(escape_soon, text_.size() - at) : 0;
+        const void* found = length == 0 ? nullptr : std::memchr(text_.data() + at, '\\', length);
+        return found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_.data())
+                     : std::numeric_limits<std::size_t>::max();
     }
 
     Parts parts_of(const ByteClasses& classes, Carried& carried) const {
@@ -879,6 +905,10 @@ private:
     std::uint64_t safe_u_;
     std::uint64_t safe_big_u_;
     std::size_t stopped_ = 0;
+    /// A backslash ahead of the stretch.
+    std::size_t escape_ahead_ = 0;
+    /// Where the last block without a backslash ended.
+    std::size_t after_plain_ = 0;
 };
 
 /// Where a stretch from `from` ends, and where it could not go on.

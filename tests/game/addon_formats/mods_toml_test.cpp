@@ -336,6 +336,24 @@ TEST(ModsToml, TheScanPassesWordsWrittenInEscapesManyBytesAtATime) {
     }
 }
 
+TEST(ModsToml, TheScanPassesWordsOfEscapesWithWhiteSpaceBetweenThemAtOnce) {
+    // Words of ten escapes with up to four blocks of spaces between them are passed as one stretch; and the auth
+    // mod's id written plainly in one of the spaces is still found there, however far past the escapes.
+    const std::string lead = "description = \"";
+    for (const std::size_t spaces : {1U, 60U, 68U, 100U, 130U, 200U, 250U}) {
+        const std::string word = repeated("\\u0041", 10) + std::string(spaces, ' ');
+        const std::string document = lead + repeated(word, static_cast<int>((64 << 10) / word.size())) + "\"\n";
+        for (const Encoding encoding : {Encoding::AnyBytes, Encoding::Utf8})
+            for (const std::size_t passed : escapes_passed_at_once_each_way(document, auth_mod_ids, encoding))
+                ASSERT_GE(passed, document.size() - lead.size() - word.size()) << spaces;
+        for (const std::size_t at : {std::size_t{1}, spaces / 2, spaces > 11 ? spaces - 11 : 0}) {
+            std::string spelt = document;
+            spelt.replace(lead.size() + 3 * word.size() - spaces + at, 11, "tavrel_auth");
+            ASSERT_TRUE(scanned(spelt, auth_mod_ids)) << spaces << " " << at;
+        }
+    }
+}
+
 TEST(ModsToml, TheScanAnswersAsThePlainReadingOnLongDocumentsOfWordsInEscapes) {
     // Words of up to eleven pieces, each a letter, an escape of one or of any character or another piece, between
     // spaces and other bytes that end every reading; long enough for many blocks of bytes. In every other document
