@@ -862,8 +862,8 @@ private:
         // first and its last, and after its last, which the next block goes on from. An end is never a step.
         // Without an end, all the block's steps are before the first and after the last alike, and none lies below
         // the last, which is then taken to be the first byte. Where no part is long enough, which is how blocks of
-        // escapes mostly are, the tally takes a branch on whether the block has an end: chosen without one, it would
-        // keep each block waiting for all the bits of the one before.
+        // escapes mostly are, the tally takes a branch on whether the block has an end: chosen without a branch, it
+        // would keep each block waiting for all the bits of the one before.
         const auto first = static_cast<std::size_t>(std::countr_zero(ends));
         const auto last = static_cast<std::size_t>(63 - std::countl_zero(ends | 1));
         const auto on =
