@@ -404,8 +404,10 @@ private:
     }
 
     Result<std::string> read_metadata(const Entry& entry) const {
+        // Named as the archive holds it: pack.mcmeta, or a mod's mods.toml or neoforge.mods.toml.
         if (entry.size > max_metadata_size)
-            return invalid("Слишком большой pack.mcmeta.");
+            return game::fail(game::ErrorKind::Invalid, "Слишком большой {}.",
+                              text::shorten_middle(text::lossy_utf8(entry.name), max_shown_name));
         std::string content;
         content.reserve(entry.size);
         TRY(unpack(zip_, entry, [&](std::string_view block) { content += block; }));

@@ -186,6 +186,9 @@ TEST(Archive, KindsAreToldByTheirLayout) {
         {Kind::Mod, compressed_by_finder({{"META-INF/"}, mod_toml}), accepted},
         {Kind::Mod, {{"META-INF/mods.toml", "modId"}}, "не найдены метаданные мода"},
         {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId \xff"}}, "Неверный TOML мода."},
+        {Kind::Mod,
+         {{"META-INF/neoforge.mods.toml", std::string(262'145, ' ')}},
+         "Слишком большой META-INF/neoforge.mods.toml."},
         {Kind::Mod, {{"META-INF/mods.toml", "[[mods]] modId = 'Tavrel_Auth'"}}, "управляется лаунчером"},
         {Kind::Mod, {mod_toml, {"dev/Tavrel/auth/A.class", "x"}}, "управляется лаунчером"},
         // The class loader reads a JAR's names as they are; a pack's are one file on the Mac's disk.
