@@ -422,6 +422,15 @@ private:
     std::size_t shortest_ = 64;
 };
 
+/// Where `byte` first comes in the `length` bytes of `text` from `at` on, if it does.
+std::optional<std::size_t> find_byte(std::span<const unsigned char> text, unsigned char byte, std::size_t at,
+                                     std::size_t length) {
+    const void* found = length == 0 ? nullptr : std::memchr(text.data() + at, byte, length);
+    if (!found)
+        return std::nullopt;
+    return static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text.data());
+}
+
 /// Where each byte that may begin a reading comes next in a text, looked up ahead and kept until passed. A byte is
 /// looked for only so far ahead at a time, further each time, so that the search for a letter that comes late or
 /// never does not run through all of a text that a stretch of escapes passes anyway.
@@ -459,9 +468,8 @@ private:
 
     void find(Next& next, std::size_t at) const {
         const std::size_t length = std::min(next.reach, text_.size() - at);
-        const void* found = std::memchr(text_.data() + at, next.byte, length);
-        next.at =
-            found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_.data()) : at + length;
+        const std::optional<std::size_t> found = find_byte(text_, next.byte, at, length);
+        next.at = found.value_or(at + length);
         next.reach = found ? first_reach : 2 * next.reach;
     }
 
@@ -819,9 +827,7 @@ private:
     /// way, which seldom asks.
     [[gnu::noinline]] std::size_t next_escape(std::size_t at) const {
         const std::size_t length = at < text_.size() ? std::min(escape_soon, text_.size() - at) : 0;
-        const void* found = length == 0 ? nullptr : std::memchr(text_.data() + at, '\\', length);
-        return found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_.data())
-                     : std::numeric_limits<std::size_t>::max();
+        return find_byte(text_, '\\', at, length).value_or(std::numeric_limits<std::size_t>::max());
     }
 
     Parts parts_of(const ByteClasses& classes, Carried& carried) const {
