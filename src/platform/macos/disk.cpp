@@ -1,5 +1,7 @@
 #include "platform/disk.h"
 
+#include "platform/flush.h"
+
 #include <array>
 #include <string>
 
@@ -10,10 +12,19 @@
 namespace platform {
 
 base::IoResult<> full_flush(const base::Descriptor& file) {
-    // fsync alone leaves the data in the drive's cache.
-    if (base::uninterrupted([&] { return ::fcntl(file.get(), F_FULLFSYNC); }) != 0)
-        return base::last_error();
-    return {};
+    // fsync alone leaves the data in the drive's cache, which F_FULLFSYNC empties. Network volumes and some drives
+    // refuse that; a barrier then at least keeps the rename that follows from reaching the medium before the content.
+    return flush_as_far_as_taken(file, [](int descriptor, FlushReach reach) {
+        switch (reach) {
+        case FlushReach::Medium:
+            return ::fcntl(descriptor, F_FULLFSYNC);
+        case FlushReach::Barrier:
+            return ::fcntl(descriptor, F_BARRIERFSYNC);
+        case FlushReach::Drive:
+            break;
+        }
+        return ::fsync(descriptor);
+    });
 }
 
 base::IoResult<std::uint64_t> mount_of(const base::Descriptor& file) {
