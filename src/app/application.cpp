@@ -3,8 +3,8 @@
 #include "base/deployment.h"
 #include "ui/core/convert.h"
 #include "ui/core/engine.h"
+#include "ui/widgets/icon_provider.h"
 
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -19,7 +19,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     std::setlocale(LC_NUMERIC, "C");
     setApplicationName("TavrelLauncher");
     setApplicationVersion(ui::to_qt(deployment::launcher_version));
-    setWindowIcon(QIcon(":/assets/icons/launcher.svg"));
+    setWindowIcon(ui::application_icon("launcher"));
     // The launcher lives on behind its status item.
     setQuitOnLastWindowClosed(false);
     ui::prepare_toolkit();
