@@ -242,6 +242,8 @@ void AuthModel::start_password_change() {
     set_auth_email(account_email());
     show_notice("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены.",
                 Notice::Hint);
+    // The question that led here has gone with the profile page.
+    shell_.focus_page();
 }
 
 void AuthModel::sign_out() {
@@ -253,6 +255,15 @@ void AuthModel::sign_out() {
 void AuthModel::deliver(auth::Auth::Serial serial, const auth::Reply& reply) {
     if (account_.is_latest(serial))
         std::visit([this](const auto& kind) { apply(kind); }, reply);
+}
+
+// The control that the player used has gone with its screen, so the keyboard goes on from the screen that follows.
+// The launcher's own check as it starts took the keyboard from nobody, and leaves it to the window.
+void AuthModel::take_keyboard_to_screen() {
+    if (asked_by_player_)
+        shell_.focus_page();
+    else
+        shell_.focus_main();
 }
 
 /// What every change of the account's state begins with.
@@ -269,12 +280,7 @@ void AuthModel::enter(Screen screen) {
 void AuthModel::apply(const auth::reply::SignedIn& reply) {
     show_account(reply.user);
     enter(Screen::Main);
-    // The form that the player used has gone, so the keyboard goes on from the page. The launcher's own check as it
-    // starts took the keyboard from nobody, and leaves it to the window.
-    if (asked_by_player_)
-        shell_.focus_page();
-    else
-        shell_.focus_main();
+    take_keyboard_to_screen();
     Q_EMIT signed_in();
 }
 
@@ -288,6 +294,8 @@ void AuthModel::apply(const auth::reply::SignedOut& reply) {
     show_account({});
     shell_.set_current_page(ShellModel::Page::Home);
     Q_EMIT signed_out();
+    // Last, once the profile page has let go of the question that asked.
+    take_keyboard_to_screen();
 }
 
 void AuthModel::apply(const auth::reply::CheckFailed& reply) {

@@ -155,6 +155,7 @@ private:
     void show_notice(const QString& text, Notice kind);
     void count_down();
     void enter(Screen screen);
+    void take_keyboard_to_screen();
     void offer_return();
 
     void deliver(auth::Auth::Serial serial, const auth::Reply& reply);

@@ -13,6 +13,7 @@ namespace {
 using namespace support;
 using sandbox::AccountService;
 using Dialog = ui::ProfileModel::Dialog;
+using namespace std::chrono_literals;
 
 const QString upload_tile = "Загрузить скин из PNG";
 const QString previewing = "Предпросмотр. Нажмите «Сохранить», чтобы отправить скин в Tavrel.";
@@ -90,17 +91,22 @@ protected:
         return names;
     }
 
-    /// Whether the keyboard is on that control, as the window tells and as a screen reader hears it.
+    /// Waits until the keyboard is on that control, as the window tells and as a screen reader hears it.
     testing::AssertionResult keyboard_on(const QString& name) {
         QQuickItem& control = item(name);
         const QString spoken = QAccessible::queryAccessibleInterface(&control)->text(QAccessible::Name);
         QString heard;
-        aside([&] {
-            AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
-            if (const QStringList focused = bus.focused(bus.own_tree()); !focused.isEmpty())
-                heard = focused.back();
-        });
-        if (window().activeFocusItem() == &control && heard == spoken)
+        const auto arrived = [&] {
+            if (window().activeFocusItem() != &control)
+                return false;
+            aside([&] {
+                AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+                const QStringList focused = bus.focused(bus.own_tree());
+                heard = focused.isEmpty() ? QString() : focused.back();
+            });
+            return heard == spoken;
+        };
+        if (wait_until(arrived, 20s))
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the keyboard is on «" << focused().toStdString()
                                            << "», which a screen reader hears as «" << heard.toStdString() << "»";
@@ -587,6 +593,31 @@ TEST_F(ProfilePage, ThePasswordChangeOpensRecoveryWhereClosingAsksNothing) {
     EXPECT_TRUE(appears("Изменение пароля подтверждается кодом из письма. После смены все сессии будут завершены."));
     window().close();
     EXPECT_TRUE(has_quit());
+}
+
+TEST_F(ProfilePage, AQuestionAnsweredFromTheKeyboardLeavesItOnTheScreenThatFollows) {
+    start_on_page();
+    tab_to("Выйти");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears("Выйти из аккаунта?"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears("Вы вышли из аккаунта."));
+    EXPECT_TRUE(keyboard_on("Логин (email)"));
+    screenshot("profile_signed_out_by_keyboard");
+    resize(1000, 600);
+    screenshot("profile_signed_out_by_keyboard_small");
+    resize(1200, 700);
+
+    sign_in();
+    open_page();
+    // The link's name is the nickname button's too, and it comes just before «Выйти».
+    tab_to("Выйти");
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(appears("Изменить пароль?"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(appears("Восстановление доступа"));
+    EXPECT_TRUE(keyboard_on("Email"));
 }
 
 TEST_F(ProfilePage, SigningOutLeavesNothingOfTheEdit) {
