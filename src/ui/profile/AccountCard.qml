@@ -186,6 +186,21 @@ ProfileCard {
         // An input cannot elide, so it shows its own text only while it has the focus.
         value: id_input.activeFocus ? "" : Auth.account_id
 
+        // The input shows the same text as the row, so only this tells that it has the keyboard.
+        Rectangle {
+            x: -6
+            y: -2
+            width: parent.width + 12
+            height: parent.height + 4
+            radius: 10
+            color: "transparent"
+            border.color: id_input.activeFocus ? Theme.focus_ring : "transparent"
+
+            Behavior on border.color {
+                ColorFade {}
+            }
+        }
+
         LineInput {
             id: id_input
 

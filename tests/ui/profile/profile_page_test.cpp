@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 const QString upload_tile = "Загрузить скин из PNG";
 const QString previewing = "Предпросмотр. Нажмите «Сохранить», чтобы отправить скин в Tavrel.";
 const QString id_field = "Постоянный Tavrel ID";
+const QColor focus_ring("#b9a9ff");
 
 class ProfilePage : public SandboxWindowTest {
 protected:
@@ -536,6 +537,24 @@ TEST_F(ProfilePage, TheIdCanBeCopiedButNeverChanged) {
     field->setText(QAccessible::Value, "forged");
     EXPECT_EQ(item(id_field).property("text").toString(), id);
     EXPECT_TRUE(field->state().readOnly);
+}
+
+TEST_F(ProfilePage, TheIdFieldShowsThatItHasTheKeyboard) {
+    start_on_page();
+    for (const QSize size : {QSize(1000, 600), QSize(1200, 700), QSize(1920, 1080)}) {
+        resize(size.width(), size.height());
+        const std::string at = std::to_string(size.width());
+        const QRect around = rect_of(id_field).adjusted(-8, -3, 8, 3).toRect();
+        const QImage before = window().grabWindow().copy(around);
+        tab_to(id_field);
+        // The mark fades in; the row beside it stays as it was.
+        EXPECT_TRUE(wait_until([&] { return colour_at({around.left() + 2, around.center().y()}) == focus_ring; }))
+            << at;
+        EXPECT_NE(window().grabWindow().copy(around), before) << at;
+        screenshot(QString("profile_id_focused_%1").arg(size.width()));
+        click("Classic");
+        EXPECT_TRUE(wait_until([&] { return window().grabWindow().copy(around) == before; })) << at;
+    }
 }
 
 TEST_F(ProfilePage, TheIdShowsItsStartOnceAPressElsewhereHasTakenTheKeyboardFromIt) {
