@@ -273,7 +273,12 @@ void AuthModel::enter(Screen screen) {
     // Only a code on the way keeps a password change going; a sign-in, a sign-out or a failed check ends it.
     set_auth_changing_password(auth_changing_password_ &&
                                (screen == Screen::ConfirmRecovery || screen == Screen::NewPassword));
-    shell_.close_dialog();
+    // A notice that the player has seen goes with the state it spoke of. One that came while nobody was signed in,
+    // such as a failed start, waits to be shown once the main view is.
+    if (shell_.signed_in())
+        shell_.close_dialog();
+    else
+        shell_.focus_main();
     set_auth_screen(screen);
 }
 

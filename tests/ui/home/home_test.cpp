@@ -361,6 +361,27 @@ TEST_F(Home, AFolderPickedDuringAPollWaitsItsTurn) {
     EXPECT_EQ(game().game_folder(), folder);
 }
 
+TEST_F(Home, AFailedStartIsToldOnceThePlayerHasSignedIn) {
+    launcher().auth.sign_out();
+    ASSERT_TRUE(appears("Вы вышли из аккаунта."));
+    stop();
+    const auto store = must(game::profile::Store::user());
+    write_file(store.profile_path(), "{");
+    start();
+    ASSERT_TRUE(rests_in(State::Failed));
+    const QString reason = launcher().shell.status_text();
+    ASSERT_FALSE(reason.isEmpty());
+
+    sign_in();
+    EXPECT_TRUE(appears(reason));
+    EXPECT_TRUE(appears("Не удалось завершить операцию"));
+    EXPECT_TRUE(wait_until([&] { return focused() == "Понятно"; })) << "the keyboard is on " << focused().toStdString();
+    for (const auto& [width, height] : sizes) {
+        resize(width, height);
+        screenshot(QString("home-start-failed-%1").arg(width));
+    }
+}
+
 TEST_F(Home, ARefusedPermitIsExplainedAndPlayStaysOnOffer) {
     install();
     box.inject(sandbox::AccountService::address("/v1/game/permit"), fault::Drop{});
