@@ -169,6 +169,8 @@ struct Run {
     }
 
     Result<Outcome> verify() {
+        // The check unpacks a managed Java that it finds damaged into a new folder, which the receipt then names.
+        const auto java_before = managed_java();
         if (const auto checked = install::check_files(manager, cancel, progress); !checked) {
             // A client that was never installed, or whose installation is still to be finished, has not failed a
             // check: the check's reason is the answer, beside the standing that the summary finds.
@@ -177,7 +179,15 @@ struct Run {
                 return std::unexpected(checked.error());
             return summary(checked.error().message);
         }
+        if (java_before && managed_java() != java_before)
+            return summary("Управляемая Java 21 ARM64 была повреждена и распакована заново. Остальные управляемые "
+                           "игровые файлы прошли проверку.");
         return summary("Все управляемые игровые файлы прошли проверку.");
+    }
+
+    std::optional<fs::path> managed_java() const {
+        const auto receipt = java::read_managed_receipt(manager);
+        return receipt ? std::optional(receipt->runtime.java) : std::nullopt;
     }
 
     Result<Outcome> repair() {

@@ -4,6 +4,7 @@
 #include "base/stop.h"
 #include "base/text.h"
 #include "game/install/manager.h"
+#include "game/java/managed.h"
 #include "game/process/identity.h"
 #include "platform/child.h"
 #include "sandbox/services/modpack.h"
@@ -109,6 +110,20 @@ TEST_F(Operations, DamageIsNamedAndARepairMendsItWithoutTouchingWorlds) {
     EXPECT_EQ(run({Kind::Repair}).message, "Клиент восстановлен. Миры и личные файлы сохранены.");
     EXPECT_EQ(run({Kind::Verify}).message, "Все управляемые игровые файлы прошли проверку.");
     EXPECT_EQ(read_file(client.manager.game_dir() / "saves/world/level.dat"), "mine");
+}
+
+TEST_F(Operations, ACheckThatUnpacksADamagedJavaAgainSaysSo) {
+    install();
+    const auto java = game::java::read_managed_receipt(client.manager).value().runtime.java;
+    write_file(java, "#!/bin/sh\nexit 1\n");
+
+    const auto verified = run({Kind::Verify});
+    EXPECT_EQ(standing.state, State::Ready);
+    EXPECT_EQ(verified.message,
+              "Управляемая Java 21 ARM64 была повреждена и распакована заново. Остальные управляемые игровые файлы "
+              "прошли проверку.");
+    EXPECT_NE(game::java::read_managed_receipt(client.manager).value().runtime.java, java);
+    EXPECT_EQ(run({Kind::Verify}).message, "Все управляемые игровые файлы прошли проверку.");
 }
 
 TEST_F(Operations, OnlyACheckOfTheClientClearsWhatAFailedCheckFound) {

@@ -1,4 +1,5 @@
 #include "base/deployment.h"
+#include "game/java/managed.h"
 #include "sandbox/services/game_publisher.h"
 #include "sandbox/services/java_vendor.h"
 #include "sandbox/services/loader_repository.h"
@@ -359,6 +360,23 @@ TEST_F(Home, AFolderPickedDuringAPollWaitsItsTurn) {
     box.release();
     EXPECT_TRUE(rests_in(State::NotInstalled));
     EXPECT_EQ(game().game_folder(), folder);
+}
+
+TEST_F(Home, ACheckTellsTheJavaThatItUnpackedAgain) {
+    install();
+    const auto store = must(game::profile::Store::user());
+    write_file(game::java::read_managed_receipt(store).value().runtime.java, "#!/bin/sh\nexit 1\n");
+    const QString answer = "Управляемая Java 21 ARM64 была повреждена и распакована заново. Остальные управляемые "
+                           "игровые файлы прошли проверку.";
+    click("Настройки");
+    click("Целостность");
+    ASSERT_TRUE(rests_in(State::Ready));
+    for (const auto& [width, height] : sizes) {
+        resize(width, height);
+        hover(answer);
+        EXPECT_TRUE(shown_whole(heard(), {answer})) << width;
+        screenshot(QString("settings-java-restored-%1").arg(width));
+    }
 }
 
 TEST_F(Home, AFailedStartIsToldOnceThePlayerHasSignedIn) {
