@@ -64,11 +64,12 @@ Card {
             maximumLineCount: 1
         }
 
-        // A stopped first installation still has a pack that asks for "Установить", while the button goes on.
+        // A stopped first installation still has a pack that asks for "Установить", while the button goes on; and
+        // a running game is told by itself, not beside a pack that is ready for one.
         Line {
             objectName: "pack_status"
             text: Game.pack_status === Game.game_status || bar.working || Game.game_state === Game.State.Paused
-                  ? "" : Game.pack_status
+                  || Game.game_state === Game.State.Running ? "" : Game.pack_status
         }
     }
 

@@ -1,5 +1,6 @@
 #include "base/deployment.h"
 #include "game/java/managed.h"
+#include "game/process/identity.h"
 #include "sandbox/services/game_publisher.h"
 #include "sandbox/services/java_vendor.h"
 #include "sandbox/services/loader_repository.h"
@@ -9,6 +10,8 @@
 #include "support/window/sandbox_harness.h"
 
 #include <fmt/format.h>
+
+#include <csignal>
 
 namespace {
 
@@ -397,6 +400,26 @@ TEST_F(Home, AFailedStartIsToldOnceThePlayerHasSignedIn) {
     for (const auto& [width, height] : sizes) {
         resize(width, height);
         screenshot(QString("home-start-failed-%1").arg(width));
+    }
+}
+
+TEST_F(Home, WhileTheGameRunsTheBarTellsOfItAlone) {
+    install();
+    ASSERT_TRUE(game().pack_status().contains("Готово к игре.")) << game().pack_status().toStdString();
+    click("Играть");
+    ASSERT_TRUE(appears("Игра запущена"));
+    const auto running = must(game::process::attached(must(game::profile::Store::user()).root()));
+    ASSERT_TRUE(running);
+    // The game outlives the launcher, and so the test, unless it is ended.
+    const struct EndGame {
+        pid_t pid;
+        ~EndGame() { kill(pid, SIGKILL); }
+    } end_game{running->pid};
+    for (const auto& [width, height] : sizes) {
+        resize(width, height);
+        EXPECT_TRUE(shown_whole(heard(), {"Minecraft запущен", QString("PID %1").arg(running->pid)})) << width;
+        EXPECT_FALSE(texts().join(" ").contains("Готово к игре.")) << texts().join(" | ").toStdString();
+        screenshot(QString("home-game-running-%1").arg(width));
     }
 }
 
