@@ -1,0 +1,77 @@
+#include "sandbox/services/profiles.h"
+#include "support/window/sandbox_harness.h"
+
+#include <QQuickItem>
+
+namespace {
+
+using Page = ui::ShellModel::Page;
+
+class Keyboard : public support::SandboxWindowTest {
+protected:
+    /// The window's picture of `area` once it is the same in several frames on end, as once a fade has ended: its
+    /// first frame still shows where it starts from.
+    QImage still_picture(const QRect& area) {
+        QImage picture = window().grabWindow().copy(area);
+        for (int frames = 0, unchanged = 0; frames < 600; ++frames) {
+            settle();
+            QImage next = window().grabWindow().copy(area);
+            unchanged = next == picture ? unchanged + 1 : 0;
+            if (unchanged == 4)
+                return picture;
+            picture = std::move(next);
+        }
+        ADD_FAILURE() << "the picture keeps changing";
+        return picture;
+    }
+
+    /// The controls that Tab reaches from the window's holder, in order, each with whether the picture around it
+    /// changes when it takes the keyboard.
+    QStringList unmarked_stops() {
+        QQuickItem& holder = item("main_focus");
+        holder.forceActiveFocus();
+        const QRect window_area(QPoint(), window().size());
+        QStringList unmarked;
+        std::vector<QQuickItem*> reached;
+        for (int presses = 0; presses < 200; ++presses) {
+            press(Qt::Key_Tab);
+            QQuickItem* control = window().activeFocusItem();
+            if (!control || std::ranges::find(reached, control) != reached.end())
+                break;
+            reached.push_back(control);
+            const QString name = focused().isEmpty() ? QString(control->metaObject()->className()) : focused();
+            const QRect around =
+                control->mapRectToScene({0, 0, control->width(), control->height()}).toRect().adjusted(-8, -8, 8, 8);
+            const QRect area = around.intersected(window_area);
+            const QImage marked = still_picture(area);
+            holder.forceActiveFocus();
+            if (still_picture(area) == marked)
+                unmarked << name;
+            control->forceActiveFocus(Qt::TabFocusReason);
+        }
+        EXPECT_GT(reached.size(), 5U);
+        return unmarked;
+    }
+
+    sandbox::ProfileService& profiles = box.add<sandbox::ProfileService>(accounts);
+};
+
+TEST_F(Keyboard, EveryControlThatTakesItShowsItOnEveryPage) {
+    const std::pair<const char*, Page> pages[] = {{"Главная", Page::Home},
+                                                  {"Настройки", Page::Settings},
+                                                  {"Профиль", Page::Profile},
+                                                  {"Дополнения", Page::Appearance},
+                                                  {"Новости", Page::News}};
+    sign_in();
+    for (const QSize size : {QSize(1000, 600), QSize(1200, 700)}) {
+        resize(size.width(), size.height());
+        for (const auto& [button, page] : pages) {
+            click(button);
+            ASSERT_TRUE(wait_until([&] { return launcher().shell.current_page() == page; }));
+            settle();
+            EXPECT_THAT(unmarked_stops(), testing::IsEmpty()) << button << " at " << size.width();
+        }
+    }
+}
+
+} // namespace
