@@ -25,8 +25,8 @@ protected:
         return picture;
     }
 
-    /// The controls that Tab reaches from the window's holder, in order, each with whether the picture around it
-    /// changes when it takes the keyboard.
+    /// The controls that Tab reaches from the window's holder around which the picture stays the same whether they
+    /// have the keyboard or not, in the order of Tab.
     QStringList unmarked_stops() {
         QQuickItem& holder = item("main_focus");
         holder.forceActiveFocus();

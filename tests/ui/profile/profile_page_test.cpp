@@ -546,10 +546,10 @@ TEST_F(ProfilePage, TheIdFieldShowsThatItHasTheKeyboard) {
         const std::string at = std::to_string(size.width());
         const QRect around = rect_of(id_field).adjusted(-8, -3, 8, 3).toRect();
         const QImage before = window().grabWindow().copy(around);
+        const QPoint ring_edge(around.left() + 2, around.center().y());
         tab_to(id_field);
         // The mark fades in; the row beside it stays as it was.
-        EXPECT_TRUE(wait_until([&] { return colour_at({around.left() + 2, around.center().y()}) == focus_ring; }))
-            << at;
+        EXPECT_TRUE(wait_until([&] { return colour_at(ring_edge) == focus_ring; })) << at;
         EXPECT_NE(window().grabWindow().copy(around), before) << at;
         screenshot(QString("profile_id_focused_%1").arg(size.width()));
         click("Classic");
