@@ -63,20 +63,11 @@ FocusScope {
     }
 
     // Files dropped on the overlay must not reach the page under it. The drop is refused, so that they stay where
-    // they came from, and the notice says why. Held over it, they are taken in as a copy at most, so that no source
-    // reads a move and removes its file.
-    DropArea {
+    // they came from, and the notice says why.
+    DropZone {
         anchors.fill: parent
-        onEntered: drag => {
-            if (Shell.droppable_paths(drag.urls).length > 0)
-                drag.accept(Qt.CopyAction);
-            else
-                drag.accepted = false;
-        }
-        onDropped: drop => {
-            drop.accepted = false;
-            Shell.notice_text = overlay.drop_refusal;
-        }
+        refuses: true
+        onFiles_refused: () => Shell.notice_text = overlay.drop_refusal
     }
 
     Item {

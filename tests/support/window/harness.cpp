@@ -361,21 +361,56 @@ void WindowTest::resize(int width, int height) {
     settle();
 }
 
-bool WindowTest::drag_files(const QString& name, const std::vector<fs::path>& files) {
+namespace {
+
+/// The window's answer to one step of a drag, as the system passes it back to the source: taken as what, or not.
+Qt::DropAction answer(const QDropEvent& event) {
+    return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
+}
+
+/// Checks the answer that the source is given, and says whether the window takes the files.
+bool copies(const QDropEvent& event, std::string_view step) {
+    const Qt::DropAction action = answer(event);
+    EXPECT_THAT(action, testing::AnyOf(Qt::CopyAction, Qt::IgnoreAction))
+        << "the window answers " << step << " as a move or a link";
+    return action == Qt::CopyAction;
+}
+
+} // namespace
+
+// As the system does: the entry only starts the answer, which the source is given for each position update. That
+// answer stands from one update to the next unless the window changes it.
+bool WindowTest::drag_files(const QString& name, const std::vector<fs::path>& files, DragSource source) {
     cancel_drag();
     const QPoint position = reach(name);
     offer_files(*dragged_, files);
-    QDragEnterEvent enter(position, Qt::CopyAction, dragged_.get(), Qt::LeftButton, {});
+    QDragEnterEvent enter(position, source.offered, dragged_.get(), Qt::LeftButton, {});
+    enter.setDropAction(source.proposed);
     QCoreApplication::sendEvent(&window(), &enter);
-    return enter.isAccepted();
+    Qt::DropAction standing = answer(enter);
+    bool taken = false;
+    // The hand moves on a little over the item.
+    for (const QPoint step : {QPoint(0, 0), QPoint(1, 0), QPoint(1, 1), QPoint(0, 0)}) {
+        QDragMoveEvent move(position + step, source.offered, dragged_.get(), Qt::LeftButton, {});
+        move.setDropAction(source.proposed);
+        if (standing != Qt::IgnoreAction && (source.offered & standing)) {
+            move.setDropAction(standing);
+            move.accept();
+        }
+        QCoreApplication::sendEvent(&window(), &move);
+        standing = answer(move);
+        taken = copies(move, "a position update");
+    }
+    return taken;
 }
 
-bool WindowTest::drop_files(const QString& name, const std::vector<fs::path>& files) {
-    if (!drag_files(name, files))
+bool WindowTest::drop_files(const QString& name, const std::vector<fs::path>& files, DragSource source) {
+    if (!drag_files(name, files, source))
         return false;
-    QDropEvent drop(reach(name), Qt::CopyAction, dragged_.get(), Qt::LeftButton, {});
+    QDropEvent drop(reach(name), source.offered, dragged_.get(), Qt::LeftButton, {});
+    drop.setDropAction(source.proposed);
     QCoreApplication::sendEvent(&window(), &drop);
-    return drop.isAccepted();
+    return copies(drop, "the drop");
 }
 
 void WindowTest::cancel_drag() {

@@ -21,6 +21,12 @@ namespace support {
 
 class Browser;
 
+/// What the program that files are dragged from lets the window do with them, and which of that it asks for.
+struct DragSource {
+    Qt::DropActions offered = Qt::CopyAction;
+    Qt::DropAction proposed = Qt::CopyAction;
+};
+
 /// Drives the real launcher, as a player would, on a display and in a `HOME` of its own. It has no account service and
 /// so opens on the main view; `SandboxWindowTest` has one.
 ///
@@ -104,9 +110,16 @@ protected:
     void activate_accessibly(const QString& name);
     void resize(int width, int height);
 
-    /// Holds files from the desktop over the item, or lets them go there. True when the window takes them.
-    bool drag_files(const QString& name, const std::vector<fs::path>& files);
-    bool drop_files(const QString& name, const std::vector<fs::path>& files);
+    /// A file manager: it offers a copy and a move, asks for the move, and removes its file when told that it moved.
+    static constexpr DragSource file_manager{Qt::CopyAction | Qt::MoveAction, Qt::MoveAction};
+    /// A source that offers nothing but a move.
+    static constexpr DragSource mover{Qt::MoveAction, Qt::MoveAction};
+
+    /// Holds files from the desktop over the item, moving a little over it as a hand does, or lets them go there. True
+    /// when the window takes them. Every answer of the window on the way, from the entry through each position update
+    /// to the drop, must be a copy or a refusal, or the test fails.
+    bool drag_files(const QString& name, const std::vector<fs::path>& files, DragSource source = {});
+    bool drop_files(const QString& name, const std::vector<fs::path>& files, DragSource source = {});
     void cancel_drag();
 
     /// Makes the next file or folder panel answer with `path`, or be cancelled. Call it before opening the panel.

@@ -287,6 +287,33 @@ TEST_F(AddonsPage, TheCardsTakeTheTabsOwnFilesAndAskBeforeReplacingOne) {
     EXPECT_TRUE(wait_until([&] { return fs::exists(game_dir() / "mods/own.jar"); }));
 }
 
+// Whatever the source asks for, the window takes a copy or nothing, so that the player's file stays where it was.
+TEST_F(AddonsPage, FilesAreTakenAsCopiesOrNotAtAllWhateverTheirSourceAsksFor) {
+    const QString question = "В игровом каталоге уже есть «Own.zip». Заменить этот файл?";
+    const fs::path pack = file("Own.zip", sandbox::make_resource_pack("own"));
+    EXPECT_TRUE(drop_files("addon_cards", {pack}, file_manager));
+    EXPECT_TRUE(wait_until([&] { return fs::exists(game_dir() / "resourcepacks/Own.zip"); }));
+    ASSERT_TRUE(idle());
+    const fs::path other = file("Other.zip", sandbox::make_resource_pack("other"));
+    EXPECT_FALSE(drag_files("addon_cards", {other}, mover)) << "a source that cannot copy is turned away";
+    cancel_drag();
+
+    // The dimmed page and the question's card turn them away, the move of the card's label and of the page alike.
+    answer_panel(pack);
+    click("Загрузить текстурпак");
+    ASSERT_TRUE(appears(question));
+    for (const support::DragSource source : {file_manager, mover}) {
+        for (const QString& place : {QString("addon_cards"), question, QString("Заменить")}) {
+            EXPECT_FALSE(drop_files(place, {other}, source)) << place.toStdString();
+            cancel_drag();
+        }
+    }
+    EXPECT_TRUE(appears("Файл не принят: сначала ответьте на вопрос, затем перетащите его ещё раз."));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_FALSE(fs::exists(game_dir() / "resourcepacks/Other.zip"));
+}
+
 TEST_F(AddonsPage, AnObfuscatedModWhoseClassNamesDifferInCaseAloneIsImported) {
     const std::string class_file = std::string("\xca\xfe\xba\xbe\0\0\0\x41", 8);
     const std::string bytes = sandbox::make_zip({{"META-INF/"},
