@@ -138,13 +138,6 @@ FramelessWindow {
     }
 
     Loader {
-        x: Math.round((window.width - width) / 2)
-        y: 45
-        active: Shell.notice_text !== ""
-        source: "NoticeBar.qml"
-    }
-
-    Loader {
         id: install_folder
 
         // Who gets the keyboard back once the chooser has gone.
@@ -168,6 +161,14 @@ FramelessWindow {
         anchors.fill: parent
         active: Shell.dialog_open && Shell.signed_in
         source: "NoticeDialog.qml"
+    }
+
+    // Above every overlay, whose dimming would hide it and take the click meant for its OK.
+    Loader {
+        x: Math.round((window.width - width) / 2)
+        y: 45
+        active: Shell.notice_text !== ""
+        source: "NoticeBar.qml"
     }
 
     WindowButtons {

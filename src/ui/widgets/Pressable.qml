@@ -25,10 +25,13 @@ Item {
     activeFocusOnTab: true
 
     onActiveFocusChanged: {
-        if (!activeFocus) {
-            area.key_held = false;
+        if (activeFocus)
+            return;
+        area.key_held = false;
+        // Another program that has the keyboard for a while, as one that files are dragged from, gives it back to
+        // this control as it had it: a control that showed no ring shows none then either.
+        if (Window.active)
             area.pointer_focused = false;
-        }
     }
 
     Keys.onPressed: event => {

@@ -150,6 +150,32 @@ TEST_F(Home, TheChooserGivesTheKeyboardBackToTheButtonThatOpenedIt) {
     }
 }
 
+TEST_F(Home, AFileDroppedOnTheChooserIsToldAboveItAndTheNoticeGoesAloneWithItsOk) {
+    const TempDir place;
+    write_file(place / "Pack.zip", "a pack of the player's");
+    const QString refused = "Файл не принят: сначала закройте это окно, затем перетащите его ещё раз.";
+    for (const auto& [width, height] : sizes) {
+        resize(width, height);
+        click("Установить");
+        ASSERT_TRUE(appears("Выбор папки установки"));
+        // The file comes from another program, which has the keyboard while the file is dragged from it.
+        take_keyboard_away();
+        EXPECT_FALSE(drop_files("Изменить", {place / "Pack.zip"}, file_manager));
+        take_keyboard_back();
+        EXPECT_TRUE(appears(refused));
+        EXPECT_EQ(focused(), "Изменить");
+        EXPECT_FALSE(item("Изменить").property("focus_visible").toBool()) << "nor did the keyboard ask for a ring";
+        screenshot(QString("home-chooser-drop-refused-%1").arg(width));
+
+        click("OK");
+        EXPECT_TRUE(disappears(refused));
+        EXPECT_TRUE(appears("Выбор папки установки")) << "the OK is the notice's alone";
+        EXPECT_TRUE(fs::exists(place / "Pack.zip"));
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(disappears("Выбор папки установки"));
+    }
+}
+
 TEST_F(Home, AnInstallationCanBeStoppedOrCutShortByQuittingAndThenGoesOn) {
     // Cut short and then held, the download of Java is resumed after a pause, and so is shown part done.
     box.inject(sandbox::JavaVendor::storage_url, fault::Drop{1000}, 1);
