@@ -29,13 +29,15 @@ ModalOverlay {
     }
 
     title: question
-    drop_refusal: "Файл не принят: сначала ответьте на вопрос, затем перетащите его ещё раз."
+    drop_first: "ответьте на вопрос"
     color: "#a0000000"
     radius: 14
     card.width: Math.min(width - 60, 560)
     card.height: 165
 
     onEscaped: cancel(true)
+    // The notice of files turned away speaks of the question asked then.
+    onQuestionChanged: withdraw_drop_notice()
 
     Label {
         x: 20

@@ -79,6 +79,21 @@ QStringList ShellModel::droppable_paths(const QList<QUrl>& urls) const {
     return paths;
 }
 
+QString ShellModel::refused_drop(int files, const QString& first) {
+    if (files == 1)
+        return QString("Файл не принят: сначала %1, затем перетащите его ещё раз.").arg(first);
+    const int last = files % 10;
+    const bool teen = files % 100 >= 11 && files % 100 <= 14;
+    QString counted;
+    if (last == 1 && !teen)
+        counted = QString("%1 файл не принят").arg(files);
+    else if (last >= 2 && last <= 4 && !teen)
+        counted = QString("%1 файла не приняты").arg(files);
+    else
+        counted = QString("%1 файлов не приняты").arg(files);
+    return QString("%1: сначала %2, затем перетащите их ещё раз.").arg(counted, first);
+}
+
 bool ShellModel::close_launcher() {
     if (!close_guard_ || !close_guard_()) {
         close_confirmed();

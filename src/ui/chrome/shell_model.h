@@ -69,6 +69,9 @@ public:
 
     /// The local files among dragged `urls`; none while the window takes no drops.
     Q_INVOKABLE QStringList droppable_paths(const QList<QUrl>& urls) const;
+    /// What the notice tells of `files` files dropped where they are turned away until the player has done `first`
+    /// ("ответьте на вопрос").
+    Q_INVOKABLE static QString refused_drop(int files, const QString& first);
 
     /// Brings the window back if it was put away.
     void show_window() { Q_EMIT show_window_requested(); }

@@ -12,11 +12,19 @@ FocusScope {
     property string title
     property color color: "#a0000000"
     property real radius: Shell.window_radius
-    // What a file dropped on it is told.
-    property string drop_refusal: "Файл не принят: сначала закройте это окно, затем перетащите его ещё раз."
+    // What the player is to do before files can be dropped.
+    property string drop_first: "закройте это окно"
+    // The notice that files dropped on it were turned away, while it is shown: it goes with the overlay.
+    property string drop_told: ""
 
     signal escaped
     signal clicked_outside
+
+    function withdraw_drop_notice() {
+        if (drop_told !== "" && Shell.notice_text === drop_told)
+            Shell.notice_text = "";
+        drop_told = "";
+    }
 
     // Gives the focus to the control next to one of the two stops that enclose the card.
     function enter_from(stop: Item) {
@@ -37,6 +45,7 @@ FocusScope {
         opener_ring = pressable !== null && pressable.focus_visible;
         forceActiveFocus();
     }
+    Component.onDestruction: withdraw_drop_notice()
 
     Keys.onEscapePressed: escaped()
     Keys.onTabPressed: enter_from(first_stop)
@@ -67,7 +76,10 @@ FocusScope {
     DropZone {
         anchors.fill: parent
         refuses: true
-        onFiles_refused: () => Shell.notice_text = overlay.drop_refusal
+        onFiles_refused: paths => {
+            overlay.drop_told = Shell.refused_drop(paths.length, overlay.drop_first);
+            Shell.notice_text = overlay.drop_told;
+        }
     }
 
     Item {

@@ -552,17 +552,19 @@ TEST_F(AddonsPage, AFileDroppedWhileAQuestionIsOpenStaysWithItsSourceAndIsToldSo
         EXPECT_FALSE(drop_files("addon_cards", {dropped})) << dropped << " is left to its source";
     }
     EXPECT_TRUE(appears(refused));
+    EXPECT_FALSE(drop_files("addon_cards", {notes, other}));
+    const QString both = "2 файла не приняты: сначала ответьте на вопрос, затем перетащите их ещё раз.";
+    EXPECT_TRUE(appears(both));
     resize(1000, 600);
     screenshot("addons_drop_refused_small");
     press(Qt::Key_Escape);
     EXPECT_TRUE(disappears(question));
+    EXPECT_TRUE(disappears(both)) << "the notice goes with the question that it speaks of";
     // A file on its own is told as it would be among others.
     EXPECT_TRUE(says(kept_out));
     EXPECT_EQ(support::read_file(kept), sandbox::make_resource_pack("kept"));
     EXPECT_FALSE(fs::exists(game_dir() / "resourcepacks/Other.zip"));
     EXPECT_FALSE(model().appearance_imports_waiting());
-    click("OK");
-    EXPECT_TRUE(disappears(refused));
 
     // And so is one chosen in the panel.
     resize(1200, 700);
