@@ -42,6 +42,10 @@ TEST_F(Importing, ARefusedFileChangesNothing) {
     write_file(in_game("mods/stranger.jar"), "kept");
     fs::resize_file(players_file("huge.zip", ""), (256 << 20) + 1);
     fs::create_symlink(players_file("real.zip", pack), dir / "link.zip");
+    std::string long_name;
+    for (int letter = 0; letter < 119; ++letter)
+        long_name += "ж";
+    long_name += ".zip";
     const Files before = state();
 
     const std::tuple<fs::path, Kind, const char*> cases[] = {
@@ -58,6 +62,7 @@ TEST_F(Importing, ARefusedFileChangesNothing) {
         {players_file("pack.zip", pack), Kind::ShaderPack, "Выберите ZIP шейдера"},
         {dir / "downloads/huge.zip", Kind::ResourcePack, "до 256 МБ"},
         {players_file("broken.zip", ""), Kind::ResourcePack, "Файл пуст"},
+        {players_file(long_name, pack), Kind::ResourcePack, "Слишком длинное имя файла"},
         {dir / "link.zip", Kind::ResourcePack, "Ссылки и точки"},
     };
     for (const auto& [path, kind, message] : cases)

@@ -14,9 +14,8 @@ namespace {
 constexpr std::size_t max_name_units = 255;
 constexpr std::size_t max_addon_name_bytes = 240;
 
-bool is_addon_name(std::string_view name, std::string_view extension) {
-    return name.size() <= max_addon_name_bytes && name.size() > extension.size() &&
-           text::ascii_lower(name).ends_with(extension);
+bool has_extension(std::string_view name, std::string_view extension) {
+    return name.size() > extension.size() && text::ascii_lower(name).ends_with(extension);
 }
 
 } // namespace
@@ -34,10 +33,13 @@ Result<void> check_file_name(std::string_view name) {
 
 Result<void> check_addon_file_name(Kind kind, std::string_view name) {
     TRY(check_file_name(name));
-    if (kind != Kind::Mod && !is_addon_name(name, ".zip"))
+    if (kind != Kind::Mod && !has_extension(name, ".zip"))
         return invalid("Выберите файл с расширением .zip.");
-    if (kind == Kind::Mod && (!is_addon_name(name, ".jar") || is_auth_mod_name(name)))
+    if (kind == Kind::Mod && (!has_extension(name, ".jar") || is_auth_mod_name(name)))
         return invalid("Выберите допустимый JAR мода. Tavrel Auth управляется лаунчером.");
+    // Told after the extension: a shorter name would not mend a file of another kind.
+    if (name.size() > max_addon_name_bytes)
+        return invalid("Слишком длинное имя файла. Сократите его и добавьте файл снова.");
     return {};
 }
 

@@ -54,12 +54,29 @@ TEST(AddonFiles, AStagedFileTakesAFreeNameOrVanishes) {
 }
 
 TEST(AddonFiles, NamesMustSuitTheirKind) {
+    // Cyrillic letters take two bytes each, and a name may have 240 bytes.
+    std::string longest;
+    for (int letter = 0; letter < 118; ++letter)
+        longest += "ж";
     EXPECT_TRUE(succeeded(check_addon_file_name(Kind::ShaderPack, "a.ZIP")));
+    EXPECT_TRUE(succeeded(check_addon_file_name(Kind::ResourcePack, longest + ".zip")));
     EXPECT_TRUE(succeeded(check_addon_file_name(Kind::Mod, "a.jar")));
-    for (const std::string& name : {std::string(".zip"), std::string("a.jar"), std::string(237, 'n') + ".zip"})
-        EXPECT_TRUE(failed(check_addon_file_name(Kind::ResourcePack, name), ErrorKind::Invalid, ".zip")) << name;
-    for (const char* name : {"a.zip", "my-Tavrel-Auth.jar", "sub/a.jar", "CON.jar"})
-        EXPECT_TRUE(failed(check_addon_file_name(Kind::Mod, name), ErrorKind::Invalid)) << name;
+
+    const std::string too_long = "Слишком длинное имя файла.";
+    const std::tuple<Kind, std::string, std::string> refused[] = {
+        {Kind::ResourcePack, ".zip", ".zip"},
+        {Kind::ResourcePack, "a.jar", ".zip"},
+        {Kind::ResourcePack, "ж" + longest + ".zip", too_long},
+        {Kind::ShaderPack, std::string(237, 'n') + ".zip", too_long},
+        {Kind::ResourcePack, std::string(237, 'n') + ".rar", ".zip"},
+        {Kind::Mod, std::string(237, 'n') + ".jar", too_long},
+        {Kind::Mod, "a.zip", "JAR"},
+        {Kind::Mod, "my-Tavrel-Auth.jar", "Tavrel Auth"},
+        {Kind::Mod, "sub/a.jar", "имя"},
+        {Kind::Mod, "CON.jar", ""},
+    };
+    for (const auto& [kind, name, message] : refused)
+        EXPECT_TRUE(failed(check_addon_file_name(kind, name), ErrorKind::Invalid, message)) << name;
 }
 
 } // namespace
