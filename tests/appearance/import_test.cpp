@@ -62,6 +62,7 @@ TEST_F(Importing, ARefusedFileChangesNothing) {
         {players_file("pack.zip", pack), Kind::ShaderPack, "Выберите ZIP шейдера"},
         {dir / "downloads/huge.zip", Kind::ResourcePack, "до 256 МБ"},
         {players_file("broken.zip", ""), Kind::ResourcePack, "Файл пуст"},
+        {players_file("tiny.zip", "PK\x05\x06 a line"), Kind::ResourcePack, "повреждён или это не ZIP-архив"},
         {players_file(long_name, pack), Kind::ResourcePack, "Слишком длинное имя файла"},
         {dir / "link.zip", Kind::ResourcePack, "Ссылки и точки"},
     };

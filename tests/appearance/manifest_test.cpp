@@ -59,7 +59,7 @@ TEST_F(PackOrder, MovingStepsOverWhatIsNotThePlayers) {
     EXPECT_EQ(run(MoveResourcePack{"mossy-stone", true}), "Сначала установите ресурспак.");
     EXPECT_EQ(run(SetResourcePack{"resourcepacks:server.zip", false}), "Ресурспак управляется сборкой.");
     EXPECT_EQ(run(SetResourcePack{"resourcepacks:gone.zip", true}), "Ресурспак больше недоступен.");
-    EXPECT_THAT(run(SetResourcePack{"resourcepacks:off.zip", true}), HasSubstr("ZIP должен занимать"));
+    EXPECT_THAT(run(SetResourcePack{"resourcepacks:off.zip", true}), HasSubstr("это не ZIP-архив"));
     EXPECT_THAT(active_packs(), swapped);
 
     run(MoveResourcePack{"resourcepacks:a.zip", false});

@@ -297,7 +297,9 @@ public:
     Verdict<void> read() {
         if (zip_.size == 0)
             return invalid("Файл пуст: возможно, он скачался не до конца.");
-        if (zip_.size < min_archive_size || zip_.size > max_archive_size)
+        if (zip_.size < min_archive_size)
+            return invalid("Файл слишком мал для ZIP: он повреждён или это не ZIP-архив.");
+        if (zip_.size > max_archive_size)
             return invalid("ZIP должен занимать до 256 МБ.");
         TRY(read_directory());
         TRY(sort_paths());

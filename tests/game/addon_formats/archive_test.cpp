@@ -19,6 +19,7 @@ using Entries = std::vector<ArchiveEntry>;
 
 const std::string accepted = message_of(game::Result<>());
 const std::string bad_directory = "Повреждённый или неподдерживаемый каталог ZIP.";
+const std::string too_small = "Файл слишком мал для ZIP: он повреждён или это не ZIP-архив.";
 const ArchiveEntry mcmeta{"pack.mcmeta", R"({"pack":{"pack_format":34,"description":""}})"};
 const ArchiveEntry texture{"assets/minecraft/a.png", "pixels"};
 const ArchiveEntry mod_toml{"META-INF/neoforge.mods.toml", "[[mods]]\nmodId = \"x\""};
@@ -341,10 +342,9 @@ TEST(Archive, TheAuthModNestedInAModIsRefused) {
         {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[])" + std::string(262'133, ' ') + "}"}}, accepted},
         {{mod_toml, {"META-INF/jarjar/metadata.json", R"({"jars":[])" + std::string(262'134, ' ') + "}"}},
          "Слишком большой META-INF/jarjar/metadata.json."},
-        {carrying("not a ZIP"), "Вложенный JAR META-INF/jarjar/lib-1.0.jar: ZIP должен занимать до 256 МБ."},
+        {carrying("not a ZIP"), "Вложенный JAR META-INF/jarjar/lib-1.0.jar: " + too_small},
         {carrying(resource_pack() + "x"), "Вложенный JAR META-INF/jarjar/lib-1.0.jar: " + bad_directory},
-        {carrying(make_zip(carrying("not a ZIP"))),
-         "Вложенный JAR META-INF/jarjar/lib-1.0.jar: ZIP должен занимать до 256 МБ."},
+        {carrying(make_zip(carrying("not a ZIP"))), "Вложенный JAR META-INF/jarjar/lib-1.0.jar: " + too_small},
     };
     for (const auto& test : cases)
         EXPECT_EQ(verdict(make_zip(test.first), Kind::Mod), test.second) << &test - cases;
@@ -857,7 +857,7 @@ TEST(Archive, SizeIsBoundedBeforeAnythingIsRead) {
     write_file(folder / "a.zip", "");
     EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), "Файл пуст: возможно, он скачался не до конца.");
     fs::resize_file(folder / "a.zip", 21);
-    EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), "ZIP должен занимать до 256 МБ.");
+    EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), too_small);
     fs::resize_file(folder / "a.zip", max_archive_size);
     EXPECT_EQ(message_of(validate_zip(folder / "a.zip", Kind::Mod)), bad_directory);
     fs::resize_file(folder / "a.zip", max_archive_size + 1);
