@@ -4,6 +4,8 @@
 #include "game/files.h"
 #include "platform/data_dir.h"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 
 namespace profile {
@@ -63,9 +65,17 @@ std::optional<StoredSkin> read_cache(std::string_view origin, std::string_view u
 
 auth::Result<> write_cache(std::string_view origin, std::string_view user_id, const StoredSkin& skin) {
     const auto path = cache_path(origin, user_id);
-    if (path && !game::files::write_json(*path, Cache{cache_format, std::string(origin), std::string(user_id), skin}))
-        return auth::fail("Скин сохранён на сервере, но локальный кэш недоступен для записи.");
-    return {};
+    if (!path)
+        return {};
+    const auto written =
+        game::files::write_json(*path, Cache{cache_format, std::string(origin), std::string(user_id), skin});
+    if (written)
+        return {};
+    const game::Error& cause = written.error();
+    if (cause.kind == game::ErrorKind::NoSpace)
+        return auth::fail("Скин сохранён на сервере, но локальный кэш не записан: на диске не осталось места.");
+    return auth::fail(
+        fmt::format("Скин сохранён на сервере, но локальный кэш недоступен для записи: {}", cause.message));
 }
 
 } // namespace profile

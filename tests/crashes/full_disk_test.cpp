@@ -96,7 +96,8 @@ const Row rows[] = {
     {"CatalogModRemovedWithoutInodes", Road::CatalogModRemoval, Outset{}, Fill::Inodes, full_disk_files},
 
     {"SettingsBeingSaved", Road::SettingsChange, Outset{}, Fill::Blocks, full_disk_files},
-    {"SkinBeingCached", Road::SkinChange, Outset{}, Fill::Blocks, "локальный кэш недоступен для записи"},
+    {"SkinBeingCached", Road::SkinChange, Outset{}, Fill::Blocks,
+     "локальный кэш не записан: на диске не осталось места."},
 };
 
 /// The release with a large mod of its own at the head of its files, so that the transaction backs up and copies it

@@ -253,10 +253,11 @@ TEST_F(ProfileEditing, TheCacheStandsInForTheServiceButOnlyForItsOwner) {
 TEST_F(ProfileEditing, ACacheThatCannotBeWrittenFailsNothing) {
     write_file(folder / "file", "");
     setenv("TAVREL_PROFILE_CACHE", (folder / "file").c_str(), 1);
-    const std::string warning = "Скин сохранён на сервере, но локальный кэш недоступен для записи.";
-    EXPECT_EQ(ask(Refresh{}), warning);
+    // With the cause, which is the system's.
+    const std::string warning = "Скин сохранён на сервере, но локальный кэш недоступен для записи: Ошибка файлов: ";
+    EXPECT_THAT(ask(Refresh{}), StartsWith(warning));
     load(plain_skin(Qt::red));
-    EXPECT_EQ(ask(Save{}), warning);
+    EXPECT_THAT(ask(Save{}), StartsWith(warning));
     EXPECT_FALSE(view.pending);
     unsetenv("TAVREL_PROFILE_CACHE");
 }

@@ -167,6 +167,25 @@ TEST_F(ProfilePage, ADroppedSkinIsPreviewedAndThenSavedOrDiscarded) {
     EXPECT_FALSE(drag_files(upload_tile, {folder / "red.png"}));
 }
 
+TEST_F(ProfilePage, ASkinSavedWhereItsCacheCannotBeWrittenSaysWhyInFull) {
+    write_file(data_dir() / "profile-cache", "a file where the cache's folder would be");
+    start_on_page();
+    // Taken from a file manager as a copy, so that the player's skin stays where it was.
+    EXPECT_TRUE(drop_files("skin_viewer", {file("red.png", plain_skin(Qt::red))}, file_manager));
+    ASSERT_TRUE(appears(previewing));
+    EXPECT_TRUE(fs::exists(folder / "red.png"));
+    click("Сохранить");
+    const QString warning = "Скин сохранён на сервере, но локальный кэш недоступен для записи: Ошибка файлов: ";
+    ASSERT_TRUE(wait_until([&] { return profile().profile_status().startsWith(warning) && !profile().busy(); }))
+        << profile().profile_status().toStdString();
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        ASSERT_TRUE(appears(profile().profile_status()));
+        EXPECT_FALSE(item(profile().profile_status()).property("truncated").toBool()) << size.width();
+        screenshot(QString("profile_cache_unwritable_%1").arg(size.width()));
+    }
+}
+
 TEST_F(ProfilePage, OnlyOnePngOnTheViewerOrTheTileIsLoaded) {
     start_on_page();
     const fs::path png = file("skin.PNG", plain_skin(Qt::red));
