@@ -155,7 +155,8 @@ Result<std::optional<std::string>> read_capped(const fs::path& path) {
     const auto status = TRY(file_status(path));
     if (!status)
         return std::nullopt;
-    return TRY(files::read_bytes(path, max_file_size, "Слишком большой файл настроек оформления."));
+    return TRY(files::read_bytes(path, max_file_size,
+                                 fmt::format("Слишком большой файл {}: больше 4 МБ.", path.filename().string())));
 }
 
 Result<void> create_parent_dir(const fs::path& path) {

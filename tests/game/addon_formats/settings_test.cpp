@@ -69,12 +69,14 @@ TEST_F(GameSettings, UnreadableOptionsAreRefused) {
     const std::pair<std::string, std::string> cases[] = {
         {"lang:\xff\n", "должен быть в UTF-8"},
         {"resourcePacks:[1]\n", "Некорректные метаданные"},
-        {std::string((4 << 20) + 1, '\n'), "Слишком большой файл настроек оформления."},
+        {std::string((4 << 20) + 1, '\n'), "Слишком большой файл options.txt: больше 4 МБ."},
     };
     for (const auto& [bytes, message] : cases) {
         write_file(options_file, bytes);
         EXPECT_TRUE(failed(read_options(game.path()), ErrorKind::Invalid, message));
     }
+    write_file(iris_file, std::string((4 << 20) + 1, '\n'));
+    EXPECT_TRUE(failed(read_iris(game.path()), ErrorKind::Invalid, "Слишком большой файл iris.properties"));
 }
 
 TEST_F(GameSettings, IrisSettingsAreReadAsJavaReadsThem) {
