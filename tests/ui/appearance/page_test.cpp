@@ -536,6 +536,41 @@ TEST_F(AddonsPage, FilesKeptOutByTheQuestionsAreNamedWithTheRestAndEveryReasonCa
     EXPECT_FALSE(find("Показать причины"));
 }
 
+TEST_F(AddonsPage, EachRefusedFileIsToldItsOwnReasonAndTheListTurnsAwayFilesDroppedOnIt) {
+    std::string long_name;
+    for (int letter = 0; letter < 119; ++letter)
+        long_name += "ж";
+    long_name += ".zip";
+    const QString too_long = "Слишком длинное имя файла. Сократите его и добавьте файл снова.";
+    const QString tiny = "Файл слишком мал для ZIP: он повреждён или это не ZIP-архив.";
+    const QString refused = "Файл не принят: сначала закройте это окно, затем перетащите его ещё раз.";
+    const fs::path good = file("Good.zip", sandbox::make_resource_pack("good"));
+    EXPECT_TRUE(drop_files("addon_cards",
+                           {file(long_name, sandbox::make_resource_pack("long")), file("tiny.zip", "PK\x05\x06"), good},
+                           file_manager));
+    EXPECT_TRUE(wait_until([&] { return model().appearance_status().startsWith("Добавлено 1 из 3.") && idle(); }));
+    const QString status = model().appearance_status();
+    EXPECT_TRUE(status.contains(too_long) && status.contains(tiny)) << status.toStdString();
+    EXPECT_TRUE(fs::exists(good)) << "a copy was taken";
+
+    for (const QSize size : {QSize(1200, 700), QSize(1000, 600)}) {
+        resize(size.width(), size.height());
+        click("Показать причины");
+        ASSERT_TRUE(appears("Эти файлы не добавлены"));
+        for (const QString& reason : {too_long, tiny}) {
+            hover(reason);
+            EXPECT_TRUE(drawn_inside(reason)) << reason.toStdString();
+        }
+        screenshot(QString("addons_refused_reasons_%1").arg(size.width()));
+
+        EXPECT_FALSE(drop_files("refused_files", {good}, file_manager));
+        EXPECT_TRUE(appears(refused));
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(disappears("Эти файлы не добавлены"));
+        EXPECT_TRUE(disappears(refused)) << "the notice goes with the list";
+    }
+}
+
 TEST_F(AddonsPage, AFileDroppedWhileAQuestionIsOpenStaysWithItsSourceAndIsToldSo) {
     const QString question = "В игровом каталоге уже есть «Existing.zip». Заменить этот файл?";
     const QString kept_out = "Замена отменена, прежний файл остался в игре.";
