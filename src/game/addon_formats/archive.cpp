@@ -205,6 +205,31 @@ private:
     bool multi_release_ = false;
 };
 
+/// Whether one of Java's readers may take the entry for the JAR's manifest, "META-INF/MANIFEST.MF": the folder's name
+/// in any ASCII letter case, the file's as Java upper-cases it, where "ı" and "ſ" become "I" and "S", and the
+/// ligatures "ﬅ" and "ﬆ" "ST".
+bool may_be_manifest(std::string_view name) {
+    constexpr std::string_view folder = "meta-inf/";
+    if (text::ascii_lower(name.substr(0, folder.size())) != folder)
+        return false;
+    constexpr std::pair<std::string_view, std::string_view> upper_cased[] = {
+        {"ı", "I"}, {"ſ", "S"}, {"ﬅ", "ST"}, {"ﬆ", "ST"}};
+    std::string file;
+    for (std::string_view rest = name.substr(folder.size()); !rest.empty();) {
+        const auto special =
+            std::ranges::find_if(upper_cased, [&](const auto& pair) { return rest.starts_with(pair.first); });
+        if (special != std::end(upper_cased)) {
+            file += special->second;
+            rest.remove_prefix(special->first.size());
+        } else {
+            file +=
+                rest.front() >= 'a' && rest.front() <= 'z' ? static_cast<char>(rest.front() - 'a' + 'A') : rest.front();
+            rest.remove_prefix(1);
+        }
+    }
+    return file == "MANIFEST.MF";
+}
+
 /// Bytes in memory, which must outlive the result.
 Bytes in_memory(std::string_view bytes) {
     return {bytes.size(), [bytes](std::uint64_t offset, std::size_t length) -> Result<std::string> {
@@ -457,20 +482,24 @@ private:
         return {};
     }
 
-    /// Java's readers find the manifest by its name in any letter case, and the check does not guess which they take.
-    /// They are read before the pass, and so within its limits of what is unpacked: ahead of them, not beside them.
+    /// Java's readers find the manifest by its name in any letter case, and each takes one file, which the check does
+    /// not guess: a JAR that holds more than one is refused. The manifest is read before the pass, and so within its
+    /// limits of what is unpacked: ahead of them, not beside them.
     Verdict<void> read_manifests() {
-        MultiReleaseManifest manifest;
-        std::uint64_t unpacked = budget_.unpacked;
+        const auto manifests = std::ranges::count_if(
+            entries_, [](const Entry& entry) { return !entry.is_folder() && may_be_manifest(entry.name); });
+        if (manifests > 1)
+            return invalid("В JAR больше одного файла META-INF/MANIFEST.MF: программы, которые его читают, могут взять "
+                           "разные.");
         for (const Entry& entry : entries_) {
-            if (text::ascii_lower(entry.name) != "meta-inf/manifest.mf")
+            if (entry.is_folder() || !may_be_manifest(entry.name))
                 continue;
-            unpacked += entry.size;
-            if (entry.size > max_entry_size || unpacked > max_unpacked_size)
+            if (entry.size > max_entry_size || budget_.unpacked + entry.size > max_unpacked_size)
                 return invalid("ZIP превышает допустимый распакованный размер.");
+            MultiReleaseManifest manifest;
             TRY(unpack(zip_, entry, [&](std::string_view block) { manifest.take(block); }));
+            multi_release_ = manifest.multi_release();
         }
-        multi_release_ = manifest.multi_release();
         return {};
     }
 

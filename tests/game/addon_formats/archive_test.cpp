@@ -443,15 +443,22 @@ TEST(Archive, NestedJarsUnpackWithinTheLimitOfTheOneArchive) {
     EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), "ZIP превышает допустимый распакованный размер.");
 }
 
-TEST(Archive, ManifestsAreReadWithinTheLimitsOfWhatIsUnpacked) {
-    // Read ahead of the pass to tell a multi-release JAR, manifests in every letter case are held to its limits before
-    // any byte of them is unpacked, and so the JAR is refused for its size before the pass meets its first entry.
-    const sandbox::Deflated large = sandbox::deflated_zeros(250 << 20);
-    Entries mod = {{"dev/tavrel/auth/AuthMod.class", "x"}, mod_toml};
-    for (const char* name : {"META-INF/MANIFEST.MF", "META-INF/manifest.mf", "meta-inf/MANIFEST.MF",
-                             "Meta-Inf/Manifest.mf", "META-INF/Manifest.MF"})
-        mod.push_back({.name = name, .deflated = large});
-    EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), "ZIP превышает допустимый распакованный размер.");
+TEST(Archive, TheManifestIsReadWithinTheLimitsOfWhatIsUnpacked) {
+    // Read ahead of the pass to tell a multi-release JAR, the manifest is held to its limits before any byte of it is
+    // unpacked, and so the JAR is refused for its size before the pass meets its first entry, the auth mod's class:
+    // for a manifest larger than any entry may be, and at a depth where what the JARs around it have unpacked leaves
+    // no room for it.
+    const std::string too_large = "ZIP превышает допустимый распакованный размер.";
+    const ArchiveEntry auth_class{"dev/tavrel/auth/AuthMod.class", "x"};
+    const sandbox::Deflated quarter = sandbox::deflated_zeros(256 << 20);
+    const ArchiveEntry larger_than_any{.name = "META-INF/MANIFEST.MF",
+                                       .deflated = sandbox::deflated_zeros((256 << 20) + 1)};
+    EXPECT_EQ(verdict(make_zip({auth_class, mod_toml, larger_than_any}), Kind::Mod), too_large);
+    const std::string jar = make_zip({auth_class, mod_toml, {.name = "META-INF/MANIFEST.MF", .deflated = quarter}});
+    Entries mod = carrying(jar);
+    for (const char* name : {"data/a.bin", "data/b.bin", "data/c.bin"})
+        mod.insert(mod.end() - 1, {.name = name, .deflated = quarter});
+    EXPECT_EQ(verdict(make_zip(mod), Kind::Mod), "Вложенный JAR " + nested_path + ": " + too_large);
 }
 
 TEST(Archive, NestedJarsParseAtMostSoMuchMetadata) {
@@ -568,6 +575,44 @@ TEST(Archive, VersionedEntriesOfAMultiReleaseJarCountAsJavaServesThem) {
         {{manifest("Multi-Release: false\r\n"), mod_toml, versioned_class, versioned_toml}, accepted},
         {{manifest("X-Multi-Release: true\r\n"), mod_toml, versioned_class}, accepted},
         {carrying(make_zip({manifest(""), mod_toml, versioned_class})), accepted},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(verdict(make_zip(test.first), Kind::Mod), test.second) << &test - cases;
+}
+
+TEST(Archive, AJarWhoseReadersMayTakeDifferentManifestsIsRefusedAtEveryDepth) {
+    // Java's readers look for the manifest by its name in any letter case, and each takes one file: the first
+    // manifest's last line, unfinished, must not swallow the second's attribute, and no file is guessed at.
+    const std::string two_manifests =
+        "В JAR больше одного файла META-INF/MANIFEST.MF: программы, которые его читают, могут взять разные.";
+    const std::string refused = "Tavrel Auth управляется лаунчером.";
+    const ArchiveEntry versioned_class{"META-INF/versions/17/dev/tavrel/auth/AuthMod.class", "x"};
+    const Entries unfinished_then_multi_release = {{"meta-inf/manifest.mf", "Manifest-Version: 1.0"},
+                                                   {"META-INF/MANIFEST.MF", "Multi-Release: true"},
+                                                   mod_toml,
+                                                   versioned_class};
+    const Entries harmless_pair = {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"},
+                                   {"Meta-Inf/Manifest.mf", "Manifest-Version: 1.0\r\n\r\n"},
+                                   mod_toml};
+    // Java upper-cases the file's name, in which "ı", "ſ" and the ligature "ﬅ" become ASCII letters.
+    const Entries spelt_otherwise = {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"},
+                                     {"META-INF/manifeﬅ.mf", "Multi-Release: true\r\n"},
+                                     mod_toml};
+    const std::string nested = "Вложенный JAR " + nested_path + ": ";
+    const std::pair<Entries, std::string> cases[] = {
+        {unfinished_then_multi_release, two_manifests},
+        {carrying(make_zip(unfinished_then_multi_release)), nested + two_manifests},
+        {carrying(make_zip(carrying(make_zip(carrying(make_zip(unfinished_then_multi_release)))))),
+         nested + two_manifests},
+        {harmless_pair, two_manifests},
+        {carrying(make_zip(harmless_pair)), nested + two_manifests},
+        {spelt_otherwise, two_manifests},
+        {{{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"}, {"META-INF/MANIFEST.MF.bak", "x"}, mod_toml},
+         accepted},
+        // Each file that Java may take for the manifest is read on its own, however it spells the name.
+        {{{"META-INF/manıfeſt.mf", "Multi-Release: true"}, mod_toml, versioned_class}, refused},
+        {{{"meta-inf/manifest.mf", "Manifest-Version: 1.0"}, mod_toml, versioned_class}, accepted},
+        {{{"META-İNF/MANIFEST.MF", "Multi-Release: true"}, mod_toml, versioned_class}, accepted},
     };
     for (const auto& test : cases)
         EXPECT_EQ(verdict(make_zip(test.first), Kind::Mod), test.second) << &test - cases;
