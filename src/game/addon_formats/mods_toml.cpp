@@ -657,8 +657,7 @@ public:
         for (; at < text_.size(); at += block)
             if (const std::optional<std::size_t> end = weighed(at, parts_of(classes_at(at), carried), tally))
                 return *end;
-        // The end of the text ends every reading.
-        return text_.size();
+        return at_end_of_text(tally);
     }
 
     /// Where the last stretch could not go on.
@@ -850,10 +849,20 @@ private:
         parts.ends &= (std::uint64_t{1} << known) - 1;
         if (!counted(at, parts, known, tally))
             return tally.ended;
-        // Where the trouble is past the text, as after a backslash at its end, the end of the text ends every reading.
+        // Where the trouble is past the text, as after a backslash at its end, the text ends first.
         if (known >= text_.size() - at)
-            return text_.size();
+            return at_end_of_text(tally);
         stopped_ = at + known;
+        return tally.ended;
+    }
+
+    /// Where the stretch ends as the text does. The end of the text ends every reading, but the steps since the last
+    /// byte that ended them, which no block after counts, may spell a word before it: then the stretch ends after that
+    /// byte, and the readings from there on are followed one at a time.
+    std::size_t at_end_of_text(const Tally& tally) {
+        if (tally.open < shortest_)
+            return text_.size();
+        stopped_ = text_.size();
         return tally.ended;
     }
 

@@ -153,6 +153,21 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
     }
 }
 
+TEST(ModsToml, TheScanFindsAWordThatTheTextEndsIn) {
+    // Metadata that the game takes, whose last line is a comment that names the auth mod's id, with no line end after
+    // it: however many spaces lie before the id, the text ends at each place of the blocks that the scan reads from the
+    // description's escape on, two at a time and then one, as the id itself ends it, a backslash after it, or an
+    // escape whose digits run past the end.
+    const std::string lead = "modId=\"x\"\ndescription=\"\\u0041\"\n#";
+    for (const std::string_view ending : {"tavrel_auth", "tavrel_auth\\", "tavrel_aut\\u00", "tavrel_aut\\U+"}) {
+        for (std::size_t spaces = 1; spaces < 200; ++spaces) {
+            const std::string document = lead + std::string(spaces, ' ') + std::string(ending);
+            ASSERT_TRUE(escapes_may_spell_plainly(document, auth_mod_ids)) << spaces << ": " << ending;
+            ASSERT_EQ(scanned(document, auth_mod_ids), true) << spaces << ": " << ending;
+        }
+    }
+}
+
 TEST(ModsToml, TheScanReadsTheDigitsOfAnEscapeAsWellWhereAWordMayBeginAmongThem) {
     constexpr std::string_view words[] = {"beef"};
     const std::string after(40, ' ');
