@@ -3,6 +3,7 @@
 // reading of its escapes, as where that reader gives up, whose answer in every way that this processor can find it,
 // and in those that take UTF-8 for granted where it is, must be that of the plain reading on the first 16 KiB.
 
+#include "game/addon_formats/escapes_plainly.h"
 #include "game/addon_formats/mods_toml.h"
 #include "support/small_stack.h"
 #include "support/utf8.h"

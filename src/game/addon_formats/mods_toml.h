@@ -51,9 +51,4 @@ std::vector<std::size_t> escapes_passed_at_once_each_way(std::string_view docume
                                                          std::span<const std::string_view> words,
                                                          Encoding encoding = Encoding::AnyBytes);
 
-/// The answer of `escapes_may_spell`, found the plainest way: from every position of the document, each character and
-/// escape is decoded in each way that it may be read, one after another, and the letters are compared with each word.
-/// It costs the document's length times the letters of the words, and serves to hold the fast scan to its rules.
-bool escapes_may_spell_plainly(std::string_view document, std::span<const std::string_view> words);
-
 } // namespace appearance::archive

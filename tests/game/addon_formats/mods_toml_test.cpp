@@ -1,3 +1,4 @@
+#include "game/addon_formats/escapes_plainly.h"
 #include "game/addon_formats/mods_toml.h"
 #include "support/utf8.h"
 
