@@ -9,6 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 
 namespace appearance::archive {
@@ -24,28 +30,52 @@ std::string repeated(std::string_view piece, int times) {
     return text;
 }
 
+/// The ways in which this processor can run the scan, as its features tell: the base instructions; AVX2, and beside
+/// it AVX2 with BMI2 where that moves bits fast, and AVX-512 with both; on arm64, NEON's alone.
+std::size_t ways_of_this_processor() {
+#if defined(__x86_64__)
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi") || !__builtin_cpu_supports("popcnt"))
+        return 1;
+    const bool fast_bmi2 = __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return 2 + (fast_bmi2 ? 1 : 0) + (fast_bmi2 && avx512 ? 1 : 0);
+#else
+    return 1;
+#endif
+}
+
 /// The answer of the scan on a copy of `document` that ends right before a page that cannot be read, so that a byte
 /// read past it ends the test in every build: a string's own memory holds a zero after its text. Every way of
 /// scanning that this processor can run must give it, and so must those that take UTF-8 for granted where it is.
-bool scanned(std::string_view document, std::span<const std::string_view> words) {
+/// Nothing where the copy could not be made so.
+std::optional<bool> scanned(std::string_view document, std::span<const std::string_view> words) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t pages = (document.size() + page - 1) / page + 1;
     void* const memory = mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    EXPECT_NE(memory, MAP_FAILED);
+    if (memory == MAP_FAILED) {
+        ADD_FAILURE() << "mmap: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    const std::unique_ptr<void, std::function<void(void*)>> mapped(memory,
+                                                                   [&](void*) { munmap(memory, pages * page); });
     auto* const end = static_cast<char*>(memory) + (pages - 1) * page;
-    EXPECT_EQ(mprotect(end, page, PROT_NONE), 0);
+    if (mprotect(end, page, PROT_NONE) != 0) {
+        ADD_FAILURE() << "mprotect: " << std::strerror(errno);
+        return std::nullopt;
+    }
     std::ranges::copy(document, end - document.size());
     const std::string_view copy(end - document.size(), document.size());
     const bool spelt = escapes_may_spell(copy, words);
     std::vector<bool> each = escapes_may_spell_each_way(copy, words);
+    EXPECT_EQ(each.size(), ways_of_this_processor());
     if (support::decodes_as_utf8(document)) {
         each.push_back(escapes_may_spell_in_utf8(copy, words));
-        for (const bool answer : escapes_may_spell_each_way(copy, words, Encoding::Utf8))
-            each.push_back(answer);
+        const std::vector<bool> in_utf8 = escapes_may_spell_each_way(copy, words, Encoding::Utf8);
+        EXPECT_EQ(in_utf8.size(), ways_of_this_processor());
+        each.insert(each.end(), in_utf8.begin(), in_utf8.end());
     }
-    munmap(memory, pages * page);
-    EXPECT_GE(each.size(), 1U);
-    EXPECT_EQ(std::ranges::count(each, spelt), static_cast<std::ptrdiff_t>(each.size())) << document;
+    EXPECT_EQ(std::ranges::count(each, spelt), static_cast<std::ptrdiff_t>(each.size()))
+        << ::testing::PrintToString(each) << " for " << ::testing::PrintToString(document);
     return spelt;
 }
 
@@ -313,7 +343,7 @@ TEST(ModsToml, TheScanFindsWordsOfEscapesThatGoOnFromBlockToBlock) {
             const std::string document = repeated("\\u0041", 3) + repeated("ж", two_bytes) + std::string(spaces, ' ') +
                                          spelt + " " + repeated("\\u0041", 20);
             ASSERT_TRUE(escapes_may_spell_plainly(document, auth_mod_ids));
-            ASSERT_TRUE(scanned(document, auth_mod_ids)) << two_bytes << " " << spaces;
+            ASSERT_EQ(scanned(document, auth_mod_ids), true) << two_bytes << " " << spaces;
         }
     }
 }
@@ -327,8 +357,9 @@ TEST(ModsToml, TheScanFindsAWordFarIntoATextWhereverItsLookAheadStops) {
         for (std::size_t before = stop - 3; before <= stop + 1; ++before) {
             for (const std::string_view word : words) {
                 const std::string document = "t " + std::string(before - 2, 'A') + std::string(word);
-                ASSERT_TRUE(scanned(document, auth_mod_ids)) << before << ": " << word;
-                ASSERT_FALSE(scanned(document.substr(0, document.size() - 1), auth_mod_ids)) << before << ": " << word;
+                ASSERT_EQ(scanned(document, auth_mod_ids), true) << before << ": " << word;
+                ASSERT_EQ(scanned(document.substr(0, document.size() - 1), auth_mod_ids), false)
+                    << before << ": " << word;
             }
         }
     }
@@ -365,7 +396,7 @@ TEST(ModsToml, TheScanPassesWordsOfEscapesWithWhiteSpaceBetweenThemAtOnce) {
         for (const std::size_t at : {std::size_t{1}, spaces / 2, spaces > 11 ? spaces - 11 : 0}) {
             std::string spelt = document;
             spelt.replace(lead.size() + 3 * word.size() - spaces + at, 11, "tavrel_auth");
-            ASSERT_TRUE(scanned(spelt, auth_mod_ids)) << spaces << " " << at;
+            ASSERT_EQ(scanned(spelt, auth_mod_ids), true) << spaces << " " << at;
         }
     }
 }
@@ -402,6 +433,167 @@ TEST(ModsToml, TheScanAnswersAsThePlainReadingOnLongDocumentsOfWordsInEscapes) {
     // Enough of them, and not all, spell a word for the comparison to tell.
     EXPECT_GT(found, 25);
     EXPECT_LT(found, 350);
+}
+
+/// Documents near the auth mod's id, made so that a fault of the scan at the edge of a block, at the end of a text, in
+/// the classes of one width of vector or in one kind of escape shows on some of them: the id's letters, or most of
+/// them, each written plainly or in one of the kinds of escape, between gaps of 1 to 300 bytes, cut to a length and
+/// then ended in one of the ways a text may end. The same seed makes the same documents everywhere.
+class NearTheId {
+public:
+    explicit NearTheId(std::uint32_t seed) : random_(seed) {}
+
+    /// A document of about `length` bytes; with `utf8`, of UTF-8 alone. Its words are written plainly, mostly so,
+    /// half so, or mostly in escapes; they are mostly the whole id, or mostly fewer of its letters, near misses that a
+    /// stretch of escapes passes; and the document ends in the id as often as not.
+    std::string document(std::size_t length, bool utf8) {
+        plain_share_ = std::array{12U, 10U, 6U, 2U}[below(4)];
+        whole_share_ = std::array{3U, 1U}[below(2)];
+        std::string text;
+        while (text.size() < length) {
+            text += word(below(4) < whole_share_);
+            text += gap(utf8);
+        }
+        text.resize(length);
+        // Cut inside a character, a text is no UTF-8.
+        while (utf8 && !support::decodes_as_utf8(text))
+            text.pop_back();
+        if (below(2) == 0)
+            text += word(true);
+        return text + ending();
+    }
+
+private:
+    std::size_t below(std::size_t bound) { return random_() % bound; }
+
+    template <class T, std::size_t size>
+    const T& any_of(const T (&choices)[size]) {
+        return choices[below(size)];
+    }
+
+    static std::string hex(std::uint32_t value, int digits) {
+        constexpr std::string_view digit = "0123456789ABCDEF";
+        std::string written;
+        for (int at = digits - 1; at >= 0; --at)
+            written += digit[value >> 4 * at & 15];
+        return written;
+    }
+
+    /// The id, or fewer of its letters from the first on, each written in one of the ways below.
+    std::string word(bool whole) {
+        const std::string_view id = below(2) == 0 ? "tavrel_auth" : "tavrel-auth";
+        const std::size_t letters = whole ? id.size() : 1 + below(id.size() - 1);
+        std::string written;
+        for (std::size_t at = 0; at < letters; ++at)
+            written += letter(id[at]);
+        return written;
+    }
+
+    std::string letter(char letter) {
+        const auto code = static_cast<std::uint32_t>(letter);
+        static constexpr std::string_view any_character[] = {"\\u+0",      "\\u٠٠", "\\u００", "\\U𐒠𐒠𐒠𐒠𐒠𐒠", "\\u𝟎𝟎",
+                                                             "\\U+000000", "\\x٠",  "\\q",     "\\ж",       "\\u0٠"};
+        if (below(12) < plain_share_)
+            return std::string(1, below(2) == 0 ? letter : static_cast<char>(std::toupper(letter)));
+        switch (below(7)) {
+        case 0:
+            return "\\u00" + hex(code, 2);
+        case 1:
+            return "\\x" + hex(code, 2);
+        case 2:
+            return "\\U000000" + hex(code, 2);
+        case 3: {
+            // An escape of any character, whose digits are read in bytes of every length.
+            const std::string_view lead = any_of(any_character);
+            if (lead.starts_with("\\q") || lead.starts_with("\\ж"))
+                return std::string(lead);
+            return std::string(lead) + (below(2) == 0 ? "٤" : "4") + "1";
+        }
+        case 4:
+            // An exact escape of a character beyond ASCII whose lowest byte, or its lowest seven bits, are the
+            // letter's.
+            switch (below(4)) {
+            case 0:
+                return "\\u01" + hex(code, 2);
+            case 1:
+                return "\\u00" + hex(code | 0x80, 2);
+            case 2:
+                return "\\x" + hex(code | 0x80, 2);
+            default:
+                return "\\U00010" + hex(code, 3);
+            }
+        case 5:
+            // A backslash before white space, which may stand for nothing up to the next character of another kind.
+            return "\\" + white_space() + letter;
+        default:
+            return std::string(any_of(any_character));
+        }
+    }
+
+    /// A run of white space that a backslash may take away, with now and then a control character that it may not.
+    std::string white_space() {
+        static constexpr std::string_view pieces[] = {" ", " ", "\t", "\n", "\r\n", "\r", "\v", "\f"};
+        std::string space;
+        for (std::size_t count = 1 + below(3); count > 0; --count)
+            space += any_of(pieces);
+        return space;
+    }
+
+    /// What keeps two words apart: 1 to 300 spaces, or a byte that no letter is.
+    std::string gap(bool utf8) {
+        static constexpr std::string_view others[] = {".", "\n", "\r\n", "\t",   "\v",    "ж",
+                                                      "٠", "\"", "0",    "\\\\", "\\x2E", "\\u0030"};
+        switch (below(6)) {
+        case 0:
+        case 1:
+            return std::string(1 + below(300), ' ');
+        case 2:
+            return std::string(1 + below(8), ' ');
+        case 3:
+        case 4:
+            return utf8 || below(2) == 0 ? std::string(any_of(others)) : std::string("\x80\xE0", 1 + below(2));
+        default:
+            return "";
+        }
+    }
+
+    /// A backslash, cut digits, a line end of any kind or nothing.
+    std::string ending() {
+        static constexpr std::string_view endings[] = {"",    "",   "\\", "\\u0", "\\U+00", "\\x",
+                                                       "\\u", "\r", "\n", "\r\n", "\\ ",    "\\\r\n"};
+        return std::string(any_of(endings));
+    }
+
+    std::mt19937 random_;
+    /// Of the document being made: in twelfths, how many of its letters are plain, and in quarters, how many of its
+    /// words are the whole id.
+    std::size_t plain_share_ = 0;
+    std::size_t whole_share_ = 0;
+};
+
+TEST(ModsToml, TheScanAnswersAsThePlainReadingOnDocumentsNearTheId) {
+    // Every length up to three blocks of the widest vector, and around the multiples of a block further on, so that
+    // a text ends at every place of a block; several documents of each, of any bytes and of UTF-8.
+    NearTheId corpus(52);
+    int spelt = 0;
+    int documents = 0;
+    const auto compare = [&](std::size_t length, int times) {
+        for (int round = 0; round < times; ++round) {
+            const std::string document = corpus.document(length, round % 2 == 0);
+            const bool plainly = escapes_may_spell_plainly(document, auth_mod_ids);
+            spelt += plainly ? 1 : 0;
+            ++documents;
+            ASSERT_EQ(scanned(document, auth_mod_ids), plainly) << ::testing::PrintToString(document);
+        }
+    };
+    for (std::size_t length = 1; length <= 200; ++length)
+        ASSERT_NO_FATAL_FAILURE(compare(length, 20));
+    for (std::size_t blocks = 4; blocks <= 16; blocks += 2)
+        for (std::size_t length = 64 * blocks - 3; length <= 64 * blocks + 3; ++length)
+            ASSERT_NO_FATAL_FAILURE(compare(length, 100));
+    // Enough of them, and not all, spell the id for the comparison to tell.
+    EXPECT_GT(spelt, documents / 10);
+    EXPECT_LT(spelt, documents * 9 / 10);
 }
 
 } // namespace
