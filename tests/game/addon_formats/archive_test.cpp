@@ -6,6 +6,8 @@
 #include "support/results.h"
 #include "support/small_stack.h"
 
+#include <fmt/format.h>
+
 #include <set>
 
 namespace appearance::archive {
@@ -548,6 +550,54 @@ TEST(Archive, EachPartOfWhatIsHeldCountsAgainstTheBound) {
     };
     for (const auto& test : cases)
         EXPECT_EQ(verdict(test.zip, test.kind, {.held = test.bound}), test.verdict) << &test - cases;
+}
+
+/// The least bound of what one check may hold in memory at which it takes a mod.
+std::uint64_t least_bound(const std::string& mod) {
+    std::uint64_t refused = 0;
+    std::uint64_t taken = 64 << 20;
+    EXPECT_EQ(verdict(mod, Kind::Mod, {.held = taken}), accepted);
+    while (taken - refused > 1) {
+        const std::uint64_t bound = refused + (taken - refused) / 2;
+        (verdict(mod, Kind::Mod, {.held = bound}) == accepted ? taken : refused) = bound;
+    }
+    return taken;
+}
+
+TEST(Archive, WhatTheSearchForNestedJarsHoldsCountsAgainstTheBound) {
+    // A mod whose list names its nested JARs, each once, or the first of them again in place of each other, which the
+    // mod still holds: a name is held as often as a list gives it, and of each name the search keeps whether it was
+    // found, and of each JAR that it finds where it lies. The bound at which the check takes the mod grows by at least
+    // the memory that each takes: the name's bytes, an index of four bytes, a bit.
+    const std::string library = make_zip({{"org/example/lib/Lib.class", "x"}});
+    // As short as a list may be: each JAR by its path alone.
+    const auto listing = [](const std::vector<std::string>& paths) {
+        std::string jars;
+        for (const std::string& path : paths)
+            jars += (jars.empty() ? "{\"path\":\"" : ",{\"path\":\"") + path + "\"}";
+        return ArchiveEntry{"META-INF/jarjar/metadata.json", "{\"jars\":[" + jars + "]}"};
+    };
+    const auto mod = [&](std::uint64_t jars, bool each_once) {
+        std::vector<std::string> paths;
+        Entries entries = {mod_toml, {}};
+        for (std::uint64_t index = 0; index < jars; ++index) {
+            const std::string path = fmt::format("META-INF/jarjar/lib-{:04}.jar", index);
+            paths.push_back(each_once ? path : paths.empty() ? path : paths.front());
+            entries.push_back({path, library});
+        }
+        entries[1] = listing(paths);
+        return make_zip(entries);
+    };
+    constexpr std::uint64_t jars = 2'000;
+    const std::uint64_t named_once = least_bound(mod(jars, true));
+    const std::uint64_t first_again = least_bound(mod(jars, false));
+    EXPECT_GE(named_once - first_again, (jars - 1) * sizeof(std::uint32_t) + (jars - 1) / 8);
+    // The same JAR named as often again, beside one named once.
+    const std::uint64_t named_often =
+        least_bound(make_zip({mod_toml, listing(std::vector(jars, nested_path)), {nested_path, library}}));
+    const std::uint64_t named_one_time =
+        least_bound(make_zip({mod_toml, listing({nested_path}), {nested_path, library}}));
+    EXPECT_GE(named_often - named_one_time, (jars - 1) * nested_path.size());
 }
 
 TEST(Archive, VersionedEntriesOfAMultiReleaseJarCountAsJavaServesThem) {
