@@ -85,22 +85,25 @@ std::optional<std::uint32_t> hexadecimal(std::string_view text, std::size_t at, 
     return number;
 }
 
-/// Every way in which the text from `at` on may be read.
-std::vector<Piece> pieces_at(std::string_view text, std::size_t at) {
+/// Every way in which the text from `at` on may be read, in place of those in `pieces`.
+void read_pieces(std::string_view text, std::size_t at, std::vector<Piece>& pieces) {
     using enum Piece::Is;
+    pieces.clear();
     if (text[at] != '\\') {
         const auto byte = static_cast<unsigned char>(text[at]);
-        return {{Character, byte <= 0x7F ? text[at] : '\0', at + 1}};
+        pieces.push_back({Character, byte <= 0x7F ? text[at] : '\0', at + 1});
+        return;
     }
     // A backslash that ends the text is no escape.
     if (at + 1 == text.size())
-        return {};
+        return;
     const char named = text[at + 1];
     if (is_space_or_line_end(named)) {
         std::size_t next = at + 1;
         while (next < text.size() && is_space_or_line_end(text[next]))
             ++next;
-        return {{Nothing, '\0', next}};
+        pieces.push_back({Nothing, '\0', next});
+        return;
     }
     switch (named) {
     // A control character, a quote or a backslash: none a letter of a word.
@@ -111,7 +114,8 @@ std::vector<Piece> pieces_at(std::string_view text, std::size_t at) {
     case 'r':
     case '"':
     case '\\':
-        return {{Character, '\0', at + 2}};
+        pieces.push_back({Character, '\0', at + 2});
+        return;
     default:
         break;
     }
@@ -122,34 +126,41 @@ std::vector<Piece> pieces_at(std::string_view text, std::size_t at) {
         digits = 4;
     else if (named == 'U')
         digits = 8;
-    if (digits == 0)
-        return {{AnyCharacter, '\0', after_character(text, at + 1)}};
-    if (const std::optional<std::uint32_t> code = hexadecimal(text, at + 2, digits))
-        return {{Character, *code <= 0x7F ? static_cast<char>(*code) : '\0', at + 2 + digits}};
+    if (digits == 0) {
+        pieces.push_back({AnyCharacter, '\0', after_character(text, at + 1)});
+        return;
+    }
+    if (const std::optional<std::uint32_t> code = hexadecimal(text, at + 2, digits)) {
+        pieces.push_back({Character, *code <= 0x7F ? static_cast<char>(*code) : '\0', at + 2 + digits});
+        return;
+    }
     // Digits that only some readers take, each as many characters as a reader may count: any character after one of
     // them, after two, and so on up to as many as the escape has.
-    std::vector<Piece> pieces;
     std::size_t next = at + 2;
     for (std::size_t taken = 1; taken <= digits; ++taken) {
         next = after_character(text, next);
         pieces.push_back({AnyCharacter, '\0', next});
     }
-    return pieces;
 }
 
 /// Whether some reading of the text spells `word`: from each position on, where the letters spelt so far reach.
 bool may_spell(std::string_view text, std::string_view word) {
     // By position, then by the number of the word's letters spelt: whether some reading comes there so.
-    std::vector<std::vector<bool>> reached(text.size() + 1, std::vector<bool>(word.size(), false));
+    std::vector<unsigned char> reached((text.size() + 1) * word.size());
+    const auto came = [&](std::size_t at, std::size_t spelt) -> unsigned char& {
+        return reached[at * word.size() + spelt];
+    };
+    std::vector<Piece> pieces;
     for (std::size_t at = 0; at < text.size(); ++at) {
         // The word may begin anywhere.
-        reached[at][0] = true;
-        for (const Piece& piece : pieces_at(text, at)) {
+        came(at, 0) = 1;
+        read_pieces(text, at, pieces);
+        for (const Piece& piece : pieces) {
             for (std::size_t spelt = 0; spelt < word.size(); ++spelt) {
-                if (!reached[at][spelt])
+                if (came(at, spelt) == 0)
                     continue;
                 if (piece.is == Piece::Is::Nothing) {
-                    reached[piece.next][spelt] = true;
+                    came(piece.next, spelt) = 1;
                     continue;
                 }
                 const bool fits = piece.is == Piece::Is::AnyCharacter ||
@@ -158,7 +169,7 @@ bool may_spell(std::string_view text, std::string_view word) {
                     continue;
                 if (spelt + 1 == word.size())
                     return true;
-                reached[piece.next][spelt + 1] = true;
+                came(piece.next, spelt + 1) = 1;
             }
         }
     }
