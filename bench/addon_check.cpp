@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace bench {
 namespace {
@@ -82,13 +83,65 @@ constexpr std::pair<std::string_view, std::string_view> spellings[] = {
     {"plus and Arabic-Indic, each another", "\\u+٠٤١\\u٠٠٤٢\\u+٠٤٣\\u٠٠٤٤\\u+٠٤٥"},
 };
 
-/// The check of the mod that nests `outer` JARs, its descriptions once in words of `escape` and once in plain letters
-/// of the same size. Ten escapes of a word cannot spell the auth mod's id.
-Comparison escapes_against_letters(std::string_view escape, std::size_t outer, int rounds) {
+/// How the escapes of near misses write a letter: all their digits but the last two, which are of the script whose zero
+/// is `zero`, its letters ASCII's but in the fullwidth script. Every reader takes those of ASCII, only the game's the
+/// others and a leading "+".
+struct NearMissSpelling {
+    std::string_view name;
+    std::string_view lead;
+    char32_t zero;
+};
+
+constexpr NearMissSpelling near_miss_spellings[] = {
+    {"ASCII", "\\u00", U'0'},
+    {"ASCII, eight digits", "\\U000000", U'0'},
+    {"ASCII, two digits", "\\x", U'0'},
+    {"plus", "\\U+00000", U'0'},
+    {"plus, four digits", "\\u+0", U'0'},
+    {"plus and Arabic-Indic", "\\u+٠", U'٠'},
+    {"Arabic-Indic", "\\u٠٠", U'٠'},
+    {"Arabic-Indic, eight digits", "\\U٠٠٠٠٠٠", U'٠'},
+    {"fullwidth", "\\u００", U'０'},
+    {"fullwidth, eight digits", "\\U００００００", U'０'},
+    {"Devanagari, eight digits", "\\U००००००", U'०'},
+    {"Mathematical", "\\u𝟎𝟎", U'𝟎'},
+    {"Mathematical, eight digits", "\\U𝟎𝟎𝟎𝟎𝟎𝟎", U'𝟎'},
+    {"Adlam", "\\u𞥐𞥐", U'𞥐'},
+    {"Osmanya, eight digits", "\\U𐒠𐒠𐒠𐒠𐒠𐒠", U'𐒠'},
+};
+
+std::string utf8(char32_t code) {
+    if (code < 0x80)
+        return std::string(1, static_cast<char>(code));
+    if (code < 0x800)
+        return {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+    if (code < 0x10000)
+        return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (code & 0x3F))};
+    return {static_cast<char>(0xF0 | code >> 18), static_cast<char>(0x80 | (code >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (code >> 6 & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+/// The auth mod's id but its last letter, each letter in an escape of this spelling, and a space.
+std::string near_miss(const NearMissSpelling& spelling) {
+    const auto digit = [&](unsigned value) {
+        if (value < 10)
+            return utf8(spelling.zero + value);
+        return utf8((spelling.zero == U'０' ? U'Ａ' : U'A') + value - 10);
+    };
+    std::string word;
+    for (const char letter : std::string_view("tavrel_aut")) {
+        const auto code = static_cast<unsigned>(letter);
+        word += std::string(spelling.lead) + digit(code >> 4) + digit(code & 15);
+    }
+    return word + " ";
+}
+
+/// The check of the mod that nests `outer` JARs, its descriptions once in `escaped` words and once in `plain` ones.
+Comparison escaped_against_plain(const std::string& escaped, const std::string& plain, std::size_t outer, int rounds) {
     const support::TempDir folder;
-    const auto letters = static_cast<std::size_t>(std::ranges::count(escape, '\\'));
-    support::write_file(folder / "escaped.jar", nested_mod(word_of(escape, letters), outer));
-    support::write_file(folder / "plain.jar", nested_mod(word_of(std::string(escape.size(), 'A'), letters), outer));
+    support::write_file(folder / "escaped.jar", nested_mod(escaped, outer));
+    support::write_file(folder / "plain.jar", nested_mod(plain, outer));
     const auto check = [&](const char* name) {
         return timed([&folder, name] {
             support::must(appearance::archive::validate_zip(folder / name, appearance::Kind::Mod));
@@ -97,20 +150,39 @@ Comparison escapes_against_letters(std::string_view escape, std::size_t outer, i
     return compare(check("escaped.jar"), check("plain.jar"), rounds);
 }
 
+/// Ten letters in escapes, which cannot spell the auth mod's id, against as many bytes of plain letters; and the id
+/// but its last letter in escapes, against the same words in plain letters. Both end in a space.
+struct Twins {
+    std::string name;
+    std::string escaped;
+    std::string plain;
+};
+
+std::vector<Twins> twins() {
+    std::vector<Twins> all;
+    for (const auto& [name, escape] : spellings) {
+        const auto letters = static_cast<std::size_t>(std::ranges::count(escape, '\\'));
+        all.push_back({std::string(name), word_of(escape, letters), word_of(std::string(escape.size(), 'A'), letters)});
+    }
+    for (const NearMissSpelling& spelling : near_miss_spellings)
+        all.push_back({fmt::format("near miss, {}", spelling.name), near_miss(spelling), "tavrel_aut "});
+    return all;
+}
+
 /// The dearest spelling, found on a mod of two nested JARs, measured on the largest mod.
 const Benchmark escapes("addon-check-escapes", [] {
-    std::pair<std::string_view, double> dearest{"", 0};
-    for (const auto& [name, escape] : spellings) {
-        const Comparison small = escapes_against_letters(escape, 2, 5);
+    const std::vector<Twins> all = twins();
+    const Twins* dearest = &all.front();
+    double dearest_ratio = 0;
+    for (const Twins& twin : all) {
+        const Comparison small = escaped_against_plain(twin.escaped, twin.plain, 2, 5);
         const double ratio = small.ours / small.reference;
-        fmt::print("  {}: {:.2f}\n", name, ratio);
-        if (ratio > dearest.second)
-            dearest = {name, ratio};
+        fmt::print("  {}: {:.2f} ({:.1f} ms against {:.1f} ms)\n", twin.name, ratio, small.ours, small.reference);
+        if (ratio > dearest_ratio)
+            std::tie(dearest, dearest_ratio) = std::pair(&twin, ratio);
     }
-    fmt::print("  the dearest, on the largest mod: {}\n", dearest.first);
-    const auto spelling =
-        std::ranges::find(spellings, dearest.first, &std::pair<std::string_view, std::string_view>::first);
-    return escapes_against_letters(spelling->second, 39, 9);
+    fmt::print("  the dearest, on the largest mod: {}\n", dearest->name);
+    return escaped_against_plain(dearest->escaped, dearest->plain, 39, 9);
 });
 
 } // namespace
