@@ -4,6 +4,8 @@
 // that take UTF-8 for granted where it is, must be that of the plain reading.
 
 #include "game/addon_formats/mods_toml.h"
+#include "game/addon_formats/escape_scan.h"
+#include "game/addon_formats/escape_scan_ways.h"
 #include "game/addon_formats/escapes_plainly.h"
 #include "support/small_stack.h"
 #include "support/utf8.h"

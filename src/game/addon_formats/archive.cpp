@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "base/text.h"
+#include "game/addon_formats/escape_scan.h"
 #include "game/addon_formats/files.h"
 #include "game/addon_formats/mods_toml.h"
 #include "game/addon_formats/names.h"

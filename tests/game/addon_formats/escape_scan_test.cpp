@@ -1,5 +1,6 @@
+#include "game/addon_formats/escape_scan.h"
+#include "game/addon_formats/escape_scan_ways.h"
 #include "game/addon_formats/escapes_plainly.h"
-#include "game/addon_formats/mods_toml.h"
 #include "support/utf8.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ std::optional<bool> scanned(std::string_view document, std::span<const std::stri
     return spelt;
 }
 
-TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
+TEST(EscapeScan, TheScanOfEscapesAnswersAsThePlainReading) {
     // Each digit of the game's reader: Arabic-Indic, fullwidth, Devanagari, a fullwidth letter and a leading "+".
     const std::string arabic = "\\u٠٠٥F", fullwidth = "\\u００５Ｆ", devanagari = "\\U००००००५F", plus = "\\u+05F";
     // Of four bytes: Mathematical and Adlam digits, and eight of them, which fill the most bytes that digits take.
@@ -184,7 +185,7 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReading) {
     }
 }
 
-TEST(ModsToml, TheScanFindsAWordThatTheTextEndsIn) {
+TEST(EscapeScan, TheScanFindsAWordThatTheTextEndsIn) {
     // Metadata that the game takes, whose last line is a comment that names the auth mod's id, with no line end after
     // it: however many spaces lie before the id, the text ends at each place of the blocks that the scan reads from the
     // description's escape on, two at a time and then one, as the id itself ends it, a backslash after it, or an
@@ -199,7 +200,7 @@ TEST(ModsToml, TheScanFindsAWordThatTheTextEndsIn) {
     }
 }
 
-TEST(ModsToml, TheScanReadsTheDigitsOfAnEscapeAsWellWhereAWordMayBeginAmongThem) {
+TEST(EscapeScan, TheScanReadsTheDigitsOfAnEscapeAsWellWhereAWordMayBeginAmongThem) {
     constexpr std::string_view words[] = {"beef"};
     const std::string after(40, ' ');
     const std::pair<std::string, bool> cases[] = {
@@ -217,7 +218,7 @@ TEST(ModsToml, TheScanReadsTheDigitsOfAnEscapeAsWellWhereAWordMayBeginAmongThem)
     }
 }
 
-TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReadingOnDocumentsOfEscapes) {
+TEST(EscapeScan, TheScanOfEscapesAnswersAsThePlainReadingOnDocumentsOfEscapes) {
     // Documents made of the pieces that the scan takes apart, in every order: the same seed gives the same ones
     // everywhere.
     const std::string_view pieces[] = {
@@ -286,7 +287,7 @@ TEST(ModsToml, TheScanOfEscapesAnswersAsThePlainReadingOnDocumentsOfEscapes) {
     EXPECT_GT(found, 100);
 }
 
-TEST(ModsToml, TheScanPassesStretchesOfEscapesAsThePlainReadingOverTheirWholeLength) {
+TEST(EscapeScan, TheScanPassesStretchesOfEscapesAsThePlainReadingOverTheirWholeLength) {
     // Words of escapes between spaces, as a description written in escapes holds, long enough that the scan passes
     // them many bytes at a time; and then, at every offset from the start, what ends such a stretch or spells a word
     // in it.
@@ -330,7 +331,7 @@ TEST(ModsToml, TheScanPassesStretchesOfEscapesAsThePlainReadingOverTheirWholeLen
     }
 }
 
-TEST(ModsToml, TheScanFindsWordsOfEscapesThatGoOnFromBlockToBlock) {
+TEST(EscapeScan, TheScanFindsWordsOfEscapesThatGoOnFromBlockToBlock) {
     // The auth mod's id in escapes of eight ASCII digits after a run of escapes, characters of two bytes and spaces
     // of every length: whichever of the word's escapes and digits the block of 64 bytes after the first escape ends
     // in, with 56 to 64 characters in it, the scan reads on into the next.
@@ -348,7 +349,7 @@ TEST(ModsToml, TheScanFindsWordsOfEscapesThatGoOnFromBlockToBlock) {
     }
 }
 
-TEST(ModsToml, TheScanFindsAWordFarIntoATextWhereverItsLookAheadStops) {
+TEST(EscapeScan, TheScanFindsAWordFarIntoATextWhereverItsLookAheadStops) {
     // The scan looks for the first letters of words and for backslashes only so far ahead at a time, further each
     // time: 4 KiB from the start, then 8, 16 and 32 more. A word right before, at and after each of those places is
     // found, spelt plainly or beginning with an escape, after a text of letters that begin none.
@@ -365,7 +366,7 @@ TEST(ModsToml, TheScanFindsAWordFarIntoATextWhereverItsLookAheadStops) {
     }
 }
 
-TEST(ModsToml, TheScanPassesWordsWrittenInEscapesManyBytesAtATime) {
+TEST(EscapeScan, TheScanPassesWordsWrittenInEscapesManyBytesAtATime) {
     // Each spelling of ten letters and a space, over as many bytes as the check reads of a mod's metadata, and the
     // same with any two of them in turn: all but the bytes before the first escape are passed at once, in every way.
     const std::string_view spellings[] = {"\\u0041",     "\\U00000041", "\\x41",   "\\u+٠٤١",     "\\u٠٠٤١",
@@ -383,7 +384,7 @@ TEST(ModsToml, TheScanPassesWordsWrittenInEscapesManyBytesAtATime) {
     }
 }
 
-TEST(ModsToml, TheScanPassesWordsOfEscapesWithWhiteSpaceBetweenThemAtOnce) {
+TEST(EscapeScan, TheScanPassesWordsOfEscapesWithWhiteSpaceBetweenThemAtOnce) {
     // Words of ten escapes with up to four blocks of spaces between them are passed as one stretch; and the auth
     // mod's id written plainly in one of the spaces is still found there, however far past the escapes.
     const std::string lead = "description = \"";
@@ -401,7 +402,7 @@ TEST(ModsToml, TheScanPassesWordsOfEscapesWithWhiteSpaceBetweenThemAtOnce) {
     }
 }
 
-TEST(ModsToml, TheScanAnswersAsThePlainReadingOnLongDocumentsOfWordsInEscapes) {
+TEST(EscapeScan, TheScanAnswersAsThePlainReadingOnLongDocumentsOfWordsInEscapes) {
     // Words of up to eleven pieces, each a letter, an escape of one or of any character or another piece, between
     // spaces and other bytes that end every reading; long enough for many blocks of bytes. In every other document
     // most pieces are of ASCII, so that blocks hold nearly as many characters as bytes.
@@ -571,7 +572,7 @@ private:
     std::size_t whole_share_ = 0;
 };
 
-TEST(ModsToml, TheScanAnswersAsThePlainReadingOnDocumentsNearTheId) {
+TEST(EscapeScan, TheScanAnswersAsThePlainReadingOnDocumentsNearTheId) {
     // Every length up to three blocks of the widest vector, and around the multiples of a block further on, so that
     // a text ends at every place of a block; several documents of each, of any bytes and of UTF-8.
     NearTheId corpus(52);
