@@ -510,16 +510,17 @@ const std::string records_too_large =
 const std::string jars_too_large = "Вложенные JAR в распакованном виде не умещаются в память, отведённую проверке.";
 
 TEST(Archive, NestedJarsAndTheNamesOfEveryOpenLevelShareOneBoundInMemory) {
-    // A JAR nested in a JAR nested in the mod, each with 2,000 names of about 1 KB: with fillers of 6 MiB their bytes
-    // are within a bound of 22 MiB, but not with the entries and names of both levels.
-    const Bounds bounds{.held = 22 << 20};
+    // A JAR nested in a JAR nested in the mod, each with 500 names of about 1 KB: with fillers of 1.5 MiB their bytes
+    // are within a bound of 5.5 MiB, but not with the entries and names of both levels. Few enough names that every
+    // one of them is checked quickly under the sanitizers too.
+    const Bounds bounds{.held = 11 << 19};
     const std::pair<std::size_t, std::string> cases[] = {
-        {3 << 20, accepted},
-        {6 << 20, "Вложенный JAR " + nested_path + ": " + jars_too_large},
+        {3 << 18, accepted},
+        {3 << 19, "Вложенный JAR " + nested_path + ": " + jars_too_large},
     };
     for (const auto& [filler, expected] : cases) {
-        const std::string inner = long_names(2'000, filler);
-        const std::string outer = long_names(2'000, filler, carrying(inner));
+        const std::string inner = long_names(500, filler);
+        const std::string outer = long_names(500, filler, carrying(inner));
         ASSERT_LT(2 * outer.size(), bounds.held);
         EXPECT_EQ(verdict(make_zip(carrying(outer)), Kind::Mod, bounds), expected) << filler;
         EXPECT_EQ(verdict(make_zip(carrying(outer)), Kind::Mod), accepted) << filler;
