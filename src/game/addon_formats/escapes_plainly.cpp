@@ -105,19 +105,10 @@ void read_pieces(std::string_view text, std::size_t at, std::vector<Piece>& piec
         pieces.push_back({Nothing, '\0', next});
         return;
     }
-    switch (named) {
     // A control character, a quote or a backslash: none a letter of a word.
-    case 'b':
-    case 't':
-    case 'n':
-    case 'f':
-    case 'r':
-    case '"':
-    case '\\':
+    if (std::string_view("btnfr\"\\").contains(named)) {
         pieces.push_back({Character, '\0', at + 2});
         return;
-    default:
-        break;
     }
     std::size_t digits = 0;
     if (named == 'x')
