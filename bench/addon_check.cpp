@@ -131,7 +131,7 @@ std::string near_miss(const NearMissSpelling& spelling) {
     };
     std::string word;
     for (const char letter : std::string_view("tavrel_aut")) {
-        const auto code = static_cast<unsigned>(letter);
+        const auto code = static_cast<unsigned char>(letter);
         word += std::string(spelling.lead) + digit(code >> 4) + digit(code & 15);
     }
     return word + " ";

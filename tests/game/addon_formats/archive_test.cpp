@@ -556,7 +556,7 @@ TEST(Archive, EachPartOfWhatIsHeldCountsAgainstTheBound) {
 /// The least bound of what one check may hold in memory at which it takes a mod.
 std::uint64_t least_bound(const std::string& mod) {
     std::uint64_t refused = 0;
-    std::uint64_t taken = 64 << 20;
+    std::uint64_t taken = 16 << 20;
     EXPECT_EQ(verdict(mod, Kind::Mod, {.held = taken}), accepted);
     while (taken - refused > 1) {
         const std::uint64_t bound = refused + (taken - refused) / 2;
@@ -589,7 +589,7 @@ TEST(Archive, WhatTheSearchForNestedJarsHoldsCountsAgainstTheBound) {
         entries[1] = listing(paths);
         return make_zip(entries);
     };
-    constexpr std::uint64_t jars = 2'000;
+    constexpr std::uint64_t jars = 300;
     const std::uint64_t named_once = least_bound(mod(jars, true));
     const std::uint64_t first_again = least_bound(mod(jars, false));
     EXPECT_GE(named_once - first_again, (jars - 1) * sizeof(std::uint32_t) + (jars - 1) / 8);

@@ -491,7 +491,7 @@ private:
     }
 
     std::string letter(char letter) {
-        const auto code = static_cast<std::uint32_t>(letter);
+        const auto code = static_cast<unsigned char>(letter);
         static constexpr std::string_view any_character[] = {"\\u+0",      "\\u٠٠", "\\u００", "\\U𐒠𐒠𐒠𐒠𐒠𐒠", "\\u𝟎𝟎",
                                                              "\\U+000000", "\\x٠",  "\\q",     "\\ж",       "\\u0٠"};
         if (below(12) < plain_share_)
