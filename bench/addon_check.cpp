@@ -144,7 +144,7 @@ Comparison escaped_against_plain(const std::string& escaped, const std::string& 
     support::write_file(folder / "plain.jar", nested_mod(plain, outer));
     const auto check = [&](const char* name) {
         return timed([&folder, name] {
-            support::must(appearance::archive::validate_zip(folder / name, appearance::Kind::Mod));
+            support::must(game::addon_formats::validate_zip(folder / name, game::addon_formats::Kind::Mod));
         });
     };
     return compare(check("escaped.jar"), check("plain.jar"), rounds);

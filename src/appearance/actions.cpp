@@ -2,13 +2,13 @@
 
 namespace appearance {
 
-std::optional<Kind> tab_named(std::string_view name) {
+std::optional<game::addon_formats::Kind> tab_named(std::string_view name) {
     if (name == "resources")
-        return Kind::ResourcePack;
+        return game::addon_formats::Kind::ResourcePack;
     if (name == "shaders")
-        return Kind::ShaderPack;
+        return game::addon_formats::Kind::ShaderPack;
     if (name == "mods")
-        return Kind::Mod;
+        return game::addon_formats::Kind::Mod;
     return std::nullopt;
 }
 
@@ -24,11 +24,11 @@ std::optional<SelectionAction> selection_action_named(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<Request> plain_request(std::string_view action, const std::string& value, Kind tab) {
-    const bool shaders = tab == Kind::ShaderPack;
+std::optional<Request> plain_request(std::string_view action, const std::string& value, game::addon_formats::Kind tab) {
+    const bool shaders = tab == game::addon_formats::Kind::ShaderPack;
     if (action == "install")
         return InstallEntry{value};
-    if ((action == "enable" || action == "disable") && tab == Kind::ResourcePack)
+    if ((action == "enable" || action == "disable") && tab == game::addon_formats::Kind::ResourcePack)
         return SetResourcePack{value, action == "enable"};
     if (action == "enable" && shaders)
         return SelectShader{value};

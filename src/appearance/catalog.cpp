@@ -69,10 +69,11 @@ std::optional<Entry> find(std::string_view id) {
     return found == current.end() ? std::nullopt : std::optional(*found);
 }
 
-bool has_file(Kind kind, std::string_view file_name) {
+bool has_file(game::addon_formats::Kind kind, std::string_view file_name) {
     const std::shared_lock lock(current_mutex);
-    return std::ranges::any_of(
-        current, [&](const Entry& entry) { return entry.kind == kind && same_name(entry.filename, file_name); });
+    return std::ranges::any_of(current, [&](const Entry& entry) {
+        return entry.kind == kind && game::addon_formats::same_name(entry.filename, file_name);
+    });
 }
 
 base::http::Client make_client(std::chrono::milliseconds connect_timeout) {

@@ -48,7 +48,7 @@ struct Entry {
     std::string filename;
     std::optional<std::string> image;
     Tags tags;
-    Kind kind = Kind::ResourcePack;
+    game::addon_formats::Kind kind = game::addon_formats::Kind::ResourcePack;
 };
 
 /// HTTPS on the default port, without credentials or a fragment. The host may be any.
@@ -64,7 +64,7 @@ Result<void> refresh(const fs::path& cache_dir, const game::Cancel& cancel);
 
 std::vector<Entry> entries();
 std::optional<Entry> find(std::string_view id);
-bool has_file(Kind kind, std::string_view file_name);
+bool has_file(game::addon_formats::Kind kind, std::string_view file_name);
 
 /// A client for the catalog's server.
 base::http::Client make_client(std::chrono::milliseconds connect_timeout);

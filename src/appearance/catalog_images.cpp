@@ -54,7 +54,7 @@ void fetch_images(const fs::path& cache_dir, const std::vector<Entry>& catalog, 
 /// Creates the picture folder, and tells whether it is the launcher's own to fill and to clear. Whatever a link leads
 /// to is someone else's: its pictures are shown, but nothing is written there or removed.
 bool own_images_dir(const fs::path& cache_dir) {
-    return create_checked_dir(images_dir(cache_dir)).has_value();
+    return game::addon_formats::create_checked_dir(images_dir(cache_dir)).has_value();
 }
 
 /// A picture is kept only while the catalog names it, so that addresses which change with every refresh cannot fill

@@ -40,7 +40,7 @@ Result<base::http::Stream> request(const Download& download, const game::Cancel&
     return std::move(*answer);
 }
 
-Result<void> receive(base::http::Stream& answer, StagingFile& file, std::uint64_t size) {
+Result<void> receive(base::http::Stream& answer, game::addon_formats::StagingFile& file, std::uint64_t size) {
     std::uint64_t received = 0;
     while (true) {
         const auto piece = answer.read();
@@ -57,23 +57,23 @@ Result<void> receive(base::http::Stream& answer, StagingFile& file, std::uint64_
 }
 
 /// A staging file in `folder` that is what the catalog promised and a sound archive.
-Result<StagingFile> download_file(const fs::path& folder, Kind kind, const Download& download,
-                                  const game::Cancel& cancel) {
+Result<game::addon_formats::StagingFile> download_file(const fs::path& folder, game::addon_formats::Kind kind,
+                                                       const Download& download, const game::Cancel& cancel) {
     TRY(game::files::ensure_space(folder, download.size));
     auto answer = TRY(request(download, cancel));
-    StagingFile file = TRY(StagingFile::create(folder));
+    game::addon_formats::StagingFile file = TRY(game::addon_formats::StagingFile::create(folder));
     TRY(receive(answer, file, download.size));
     if (!TRY(file_matches(file.path(), download.size, download.sha256)))
         return invalid("Контрольная сумма дополнения не совпадает.");
-    TRY(archive::validate_zip(file.path(), kind));
+    TRY(game::addon_formats::validate_zip(file.path(), kind));
     return file;
 }
 
 Result<Done> install_pack(const Store& store, const PackOwnership& ownership, const catalog::Entry& entry,
                           const game::Cancel& cancel) {
     const Download& download = entry.downloads.front();
-    const fs::path folder = TRY(create_checked_dir(store.cache_dir() / "appearance-downloads"));
-    const StagingFile file = TRY(download_file(folder, entry.kind, download, cancel));
+    const fs::path folder = TRY(game::addon_formats::create_checked_dir(store.cache_dir() / "appearance-downloads"));
+    const game::addon_formats::StagingFile file = TRY(download_file(folder, entry.kind, download, cancel));
     const StagedZip named = TRY(StagedZip::keep(file, download.filename));
 
     const auto outcome = TRY(import_zip(store, ownership, {.source = named.path, .kind = entry.kind, .entry = entry}));
@@ -84,17 +84,17 @@ Result<Done> install_pack(const Store& store, const PackOwnership& ownership, co
 
 struct NewJar {
     Download download;
-    StagingFile file;
+    game::addon_formats::StagingFile file;
 };
 
 Result<bool> needs_download(const fs::path& mods, const PackOwnership& ownership, const Download& download) {
-    TRY(check_addon_file_name(Kind::Mod, download.filename));
-    if (const auto existing = TRY(find_existing_name(mods, download.filename))) {
+    TRY(game::addon_formats::check_addon_file_name(game::addon_formats::Kind::Mod, download.filename));
+    if (const auto existing = TRY(game::addon_formats::find_existing_name(mods, download.filename))) {
         if (!TRY(file_matches(mods / *existing, download.size, download.sha256)))
             return invalid("Несовместимый существующий JAR: {}", download.filename);
         return false;
     }
-    if (ownership.owns(Kind::Mod, download.filename))
+    if (ownership.owns(game::addon_formats::Kind::Mod, download.filename))
         return invalid("Сначала восстановите основной модпак.");
     return true;
 }
@@ -105,7 +105,8 @@ Result<std::vector<NewJar>> download_missing_jars(const fs::path& mods, const Pa
     for (const auto& download : entry.downloads) {
         if (!TRY(needs_download(mods, ownership, download)))
             continue;
-        StagingFile file = TRY(download_file(mods, Kind::Mod, download, cancel));
+        game::addon_formats::StagingFile file =
+            TRY(download_file(mods, game::addon_formats::Kind::Mod, download, cancel));
         jars.push_back({download, std::move(file)});
     }
     return jars;
@@ -115,7 +116,8 @@ Result<std::vector<NewJar>> download_missing_jars(const fs::path& mods, const Pa
 Result<void> install_mod_group(const Store& store, const catalog::Entry& entry, const std::vector<NewJar>& jars,
                                Registry journal, std::vector<Download>& placed) {
     for (const auto& [download, file] : jars) {
-        TRY(move_into_place(file.path(), addon_dir(store, Kind::Mod) / download.filename));
+        TRY(game::addon_formats::move_into_place(file.path(),
+                                                 addon_dir(store, game::addon_formats::Kind::Mod) / download.filename));
         placed.push_back(download);
         journal.owned[base::text::ascii_lower(download.filename)] = download;
     }
@@ -136,7 +138,8 @@ Result<Done> install_mod(const Store& store, const PackOwnership& ownership, con
     Registry journal = TRY(remote_addons::read_journal(store));
     if (journal.groups.contains(entry.id))
         return invalid("Дополнение уже записано. Сначала удалите его или восстановите отсутствующие файлы.");
-    const fs::path mods = TRY(create_checked_dir(addon_dir(store, Kind::Mod)));
+    const fs::path mods =
+        TRY(game::addon_formats::create_checked_dir(addon_dir(store, game::addon_formats::Kind::Mod)));
     const auto jars = TRY(download_missing_jars(mods, ownership, entry, cancel));
 
     std::vector<Download> placed;
@@ -156,8 +159,8 @@ Result<Done> install_catalog_entry(const Store& store, const PackOwnership& owne
     const auto entry = catalog::find(id);
     if (!entry || entry->downloads.empty())
         return invalid("Для дополнения нет проверенных файлов на сервере.");
-    return entry->kind == Kind::Mod ? install_mod(store, ownership, *entry, cancel)
-                                    : install_pack(store, ownership, *entry, cancel);
+    return entry->kind == game::addon_formats::Kind::Mod ? install_mod(store, ownership, *entry, cancel)
+                                                         : install_pack(store, ownership, *entry, cancel);
 }
 
 } // namespace appearance

@@ -67,9 +67,10 @@ bool is_id(std::string_view id) {
 }
 
 bool has_listable_file_name(const RemoteEntry& item) {
-    const std::string_view ending = extension(item.kind == "mod" ? Kind::Mod : Kind::ResourcePack);
+    const std::string_view ending =
+        extension(item.kind == "mod" ? game::addon_formats::Kind::Mod : game::addon_formats::Kind::ResourcePack);
     return item.filename.size() <= 160 && item.filename.size() > ending.size() && item.filename.ends_with(ending) &&
-           check_file_name(item.filename);
+           game::addon_formats::check_file_name(item.filename);
 }
 
 bool is_well_formed(const RemoteEntry& item) {
@@ -77,34 +78,34 @@ bool is_well_formed(const RemoteEntry& item) {
            has_listable_file_name(item);
 }
 
-Result<Kind> read_kind(const RemoteEntry& item) {
+Result<game::addon_formats::Kind> read_kind(const RemoteEntry& item) {
     if (item.kind == "resource")
-        return Kind::ResourcePack;
+        return game::addon_formats::Kind::ResourcePack;
     if (item.kind == "shader")
-        return Kind::ShaderPack;
+        return game::addon_formats::Kind::ShaderPack;
     if (item.kind != "mod")
         return invalid("Неизвестный тип каталога");
-    if (is_auth_mod_name(item.filename))
+    if (game::addon_formats::is_auth_mod_name(item.filename))
         return invalid("Tavrel Auth нельзя добавлять в каталог");
-    return Kind::Mod;
+    return game::addon_formats::Kind::Mod;
 }
 
-Result<void> refuse_reserved(const RemoteEntry& item, Kind kind) {
+Result<void> refuse_reserved(const RemoteEntry& item, game::addon_formats::Kind kind) {
     if (item.id == "required-copperline-coins")
         return invalid("Обязательный ZIP не отображается в каталоге");
     if (text::equal_ignoring_ascii_case(item.filename, managed_resource_packs.front()))
         return invalid("Обязательный ZIP нельзя переопределять");
-    if (item.id == totem_id && (item.filename != totem_file_name || kind != Kind::ResourcePack))
+    if (item.id == totem_id && (item.filename != totem_file_name || kind != game::addon_formats::Kind::ResourcePack))
         return invalid("Тотем Korvash нельзя переопределять");
     return {};
 }
 
-Result<Tags> read_tags(const RemoteEntry& item, Kind kind) {
+Result<Tags> read_tags(const RemoteEntry& item, game::addon_formats::Kind kind) {
     const Tags tags{item.recommended, item.category == "animations", item.category == "optimization",
                     item.category == "vr"};
     const bool suits_any = item.category == "textures" || tags.animations || tags.optimization;
     const bool suits_mods = tags.vr || item.category == "other";
-    if (!suits_any && !(suits_mods && kind == Kind::Mod))
+    if (!suits_any && !(suits_mods && kind == game::addon_formats::Kind::Mod))
         return invalid("Неизвестная категория");
     return tags;
 }
@@ -127,16 +128,16 @@ Result<std::string> read_image(std::string_view reference, const base::Url& addr
     return url.text();
 }
 
-bool is_well_formed(const Download& file, Kind kind) {
-    return check_addon_file_name(kind, file.filename) &&
-           !(kind == Kind::ResourcePack && is_managed_resource_pack(file.filename)) && file.size >= smallest_archive &&
-           file.size <= archive::max_archive_size && text::is_hex(file.sha256, 64) &&
-           file.sha256 == text::ascii_lower(file.sha256) && !text::trim(file.license).empty() &&
-           file.license.size() <= 256;
+bool is_well_formed(const Download& file, game::addon_formats::Kind kind) {
+    return game::addon_formats::check_addon_file_name(kind, file.filename) &&
+           !(kind == game::addon_formats::Kind::ResourcePack && is_managed_resource_pack(file.filename)) &&
+           file.size >= smallest_archive && file.size <= game::addon_formats::max_archive_size &&
+           text::is_hex(file.sha256, 64) && file.sha256 == text::ascii_lower(file.sha256) &&
+           !text::trim(file.license).empty() && file.license.size() <= 256;
 }
 
 /// "/files/<digest>/<plain name>": the address names the content, so it cannot be pointed at anything else.
-bool is_content_path(std::string_view path, const Download& file, Kind kind) {
+bool is_content_path(std::string_view path, const Download& file, game::addon_formats::Kind kind) {
     const std::string folder = fmt::format("/files/{}/", file.sha256);
     if (!path.starts_with(folder))
         return false;
@@ -145,8 +146,9 @@ bool is_content_path(std::string_view path, const Download& file, Kind kind) {
            std::ranges::all_of(name, [](char c) { return text::is_alnum(c) || std::string_view("+-._").contains(c); });
 }
 
-Result<std::vector<Download>> read_downloads(const RemoteEntry& item, Kind kind, const base::Url& address) {
-    if (item.downloads.size() > (kind == Kind::Mod ? max_downloads : 1))
+Result<std::vector<Download>> read_downloads(const RemoteEntry& item, game::addon_formats::Kind kind,
+                                             const base::Url& address) {
+    if (item.downloads.size() > (kind == game::addon_formats::Kind::Mod ? max_downloads : 1))
         return invalid("Слишком много файлов дополнения");
     const bool has_primary = std::ranges::count(item.downloads, item.filename, &Download::filename) > 0;
     if (!item.downloads.empty() && (!has_primary || item.id == totem_id))

@@ -54,7 +54,7 @@ void Controller::dispatch(std::string_view action, const std::string& value) {
         if (const Card* card = view_.find(value))
             open_source(card->item);
     } else if (action == "mod-source") {
-        if (const auto chosen = view_.chosen(); view_.tab() == Kind::Mod && chosen.size() == 1)
+        if (const auto chosen = view_.chosen(); view_.tab() == game::addon_formats::Kind::Mod && chosen.size() == 1)
             open_source(*chosen.front());
     } else if (action == "cancel") {
         auto question = close_question();
@@ -111,8 +111,9 @@ void Controller::open_source(const Item& item) {
 }
 
 void Controller::choose_and_import(std::optional<std::string> entry_id) {
-    const Kind kind = view_.tab();
-    const auto chosen = host_.choose_file(kind == Kind::Mod ? "Выберите JAR мода NeoForge" : "Выберите ZIP");
+    const game::addon_formats::Kind kind = view_.tab();
+    const auto chosen =
+        host_.choose_file(kind == game::addon_formats::Kind::Mod ? "Выберите JAR мода NeoForge" : "Выберите ZIP");
     if (!chosen)
         tell(chosen.error().message);
     else if (const auto& path = *chosen)

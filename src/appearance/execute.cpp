@@ -51,13 +51,13 @@ struct Executor {
         std::optional<std::string> file;
         if (request.id)
             file = TRY(usable_shader(*request.id));
-        const auto iris = TRY(settings::read_iris(store.game_dir()));
-        TRY(settings::write_iris(iris, file));
+        const auto iris = TRY(game::addon_formats::read_iris(store.game_dir()));
+        TRY(game::addon_formats::write_iris(iris, file));
         return Done{file ? "Шейдер выбран." : "Шейдеры отключены."};
     }
 
     Outcome operator()(const RemoveAddon& request) const {
-        return remote_addons::remove(store, ownership, Kind::ShaderPack, request.id);
+        return remote_addons::remove(store, ownership, game::addon_formats::Kind::ShaderPack, request.id);
     }
 
     Outcome operator()(const ResetResourcePacks& request) const {
@@ -88,20 +88,21 @@ struct Executor {
     }
 
     Result<std::string> usable_shader(std::string_view id) const {
-        const Listing listing = TRY(list_folder(store, Kind::ShaderPack));
-        const auto file = resolve_item_file(listing, id, Kind::ShaderPack);
+        const Listing listing = TRY(list_folder(store, game::addon_formats::Kind::ShaderPack));
+        const auto file = resolve_item_file(listing, id, game::addon_formats::Kind::ShaderPack);
         if (!file)
             return invalid("Сначала установите шейдер.");
-        if (ownership.controls(Kind::ShaderPack, *file))
+        if (ownership.controls(game::addon_formats::Kind::ShaderPack, *file))
             return invalid("Шейдер управляется сборкой.");
-        TRY(archive::validate_zip(addon_dir(store, Kind::ShaderPack) / *file, Kind::ShaderPack));
+        TRY(game::addon_formats::validate_zip(addon_dir(store, game::addon_formats::Kind::ShaderPack) / *file,
+                                              game::addon_formats::Kind::ShaderPack));
         return *file;
     }
 
     Outcome switch_all(const ApplySelection& request, bool enabled) const {
-        if (request.kind == Kind::Mod)
+        if (request.kind == game::addon_formats::Kind::Mod)
             return invalid("Моды управляются сборкой.");
-        if (request.kind == Kind::ShaderPack)
+        if (request.kind == game::addon_formats::Kind::ShaderPack)
             return (*this)(enabled ? SelectShader{request.ids.front()} : SelectShader{});
         TRY(apply_manifest(store, ownership, SetResourcePacks{request.ids, enabled}));
         return Done{fmt::format("{} ресурспаков: {}.", enabled ? "Включено" : "Отключено", request.ids.size())};
@@ -171,8 +172,8 @@ Outcome execute(const Store& store, const Request& request, const game::Cancel& 
 Result<base::Descriptor> take_install_lock(const Store& store) {
     for (const auto& folder :
          {store.root(), store.profile_dir(), store.game_dir(), store.assets_dir(), store.cache_dir(), store.logs_dir()})
-        TRY(checked_path(folder));
-    TRY(file_status(store.root() / "launcher.lock"));
+        TRY(game::addon_formats::checked_path(folder));
+    TRY(game::addon_formats::file_status(store.root() / "launcher.lock"));
     return game::install::lock(store);
 }
 

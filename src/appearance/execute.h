@@ -10,13 +10,13 @@ namespace appearance {
 
 struct ApplySelection {
     std::vector<std::string> ids;
-    Kind kind;
+    game::addon_formats::Kind kind;
     SelectionAction action;
 };
 
 struct ImportZip {
     fs::path path;
-    Kind kind;
+    game::addon_formats::Kind kind;
     bool replace = false;
 };
 

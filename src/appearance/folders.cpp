@@ -14,17 +14,20 @@
 namespace appearance {
 namespace {
 
-bool is_listed_name(Kind kind, std::string_view name) {
+bool is_listed_name(game::addon_formats::Kind kind, std::string_view name) {
     if (!base::text::is_utf8(name) || !name.ends_with(extension(kind)) || name == extension(kind))
         return false;
-    return (kind == Kind::Mod ? check_file_name(name) : check_addon_file_name(kind, name)).has_value();
+    return (kind == game::addon_formats::Kind::Mod ? game::addon_formats::check_file_name(name)
+                                                   : game::addon_formats::check_addon_file_name(kind, name))
+        .has_value();
 }
 
-constexpr Kind kinds[] = {Kind::ResourcePack, Kind::ShaderPack, Kind::Mod};
+constexpr game::addon_formats::Kind kinds[] = {game::addon_formats::Kind::ResourcePack,
+                                               game::addon_formats::Kind::ShaderPack, game::addon_formats::Kind::Mod};
 
 /// The entries of a folder that is neither a link nor beyond one; none when it is missing or cannot be read.
 std::vector<fs::path> entries_of(const fs::path& folder) {
-    const auto checked = checked_path(folder);
+    const auto checked = game::addon_formats::checked_path(folder);
     if (!checked)
         return {};
     return game::files::list_folder(*checked).value_or(std::vector<fs::path>());
@@ -47,7 +50,7 @@ void remove_temporary_files(const fs::path& folder, std::initializer_list<std::s
 
 /// Removes a folder that holds nothing; a link, a file and a folder that holds anything stay.
 void remove_if_empty(const fs::path& folder) {
-    if (const auto checked = checked_path(folder))
+    if (const auto checked = game::addon_formats::checked_path(folder))
         std::ignore = game::files::remove_empty_folder(*checked);
 }
 
@@ -57,15 +60,15 @@ void remove_unfinished_backups(const fs::path& backups) {
     for (const fs::path& backup : entries_of(backups)) {
         if (!game::files::is_nonce(backup.filename().string()))
             continue;
-        for (const Kind kind : kinds) {
-            remove_temporary_files(backup / folder_name(kind), {game::files::copy_prefix});
-            remove_if_empty(backup / folder_name(kind));
+        for (const game::addon_formats::Kind kind : kinds) {
+            remove_temporary_files(backup / game::addon_formats::folder_name(kind), {game::files::copy_prefix});
+            remove_if_empty(backup / game::addon_formats::folder_name(kind));
         }
         remove_if_empty(backup);
     }
 }
 
-std::optional<std::string> file_name_of(std::string_view id, Kind kind) {
+std::optional<std::string> file_name_of(std::string_view id, game::addon_formats::Kind kind) {
     if (const auto entry = catalog::find(id); entry && entry->kind == kind)
         return entry->filename;
     const std::string prefix = local_id(kind, "");
@@ -74,16 +77,17 @@ std::optional<std::string> file_name_of(std::string_view id, Kind kind) {
 
 } // namespace
 
-fs::path addon_dir(const Store& store, Kind kind) {
-    return store.game_dir() / folder_name(kind);
+fs::path addon_dir(const Store& store, game::addon_formats::Kind kind) {
+    return store.game_dir() / game::addon_formats::folder_name(kind);
 }
 
 bool is_managed_resource_pack(std::string_view file_name) {
-    return std::ranges::any_of(managed_resource_packs, [&](auto managed) { return same_name(managed, file_name); });
+    return std::ranges::any_of(managed_resource_packs,
+                               [&](auto managed) { return game::addon_formats::same_name(managed, file_name); });
 }
 
-Result<Listing> list_folder(const Store& store, Kind kind) {
-    const fs::path folder = TRY(checked_path(addon_dir(store, kind)));
+Result<Listing> list_folder(const Store& store, game::addon_formats::Kind kind) {
+    const fs::path folder = TRY(game::addon_formats::checked_path(addon_dir(store, kind)));
     Listing listing;
     if (!TRY(game::files::link_metadata(folder)))
         return listing;
@@ -104,38 +108,39 @@ std::optional<std::string> find_file(const Listing& listing, std::string_view fi
     return found == listing.end() ? std::nullopt : std::optional(found->second);
 }
 
-std::string local_id(Kind kind, std::string_view file_name) {
-    return fmt::format("{}:{}", folder_name(kind), base::text::lower(file_name));
+std::string local_id(game::addon_formats::Kind kind, std::string_view file_name) {
+    return fmt::format("{}:{}", game::addon_formats::folder_name(kind), base::text::lower(file_name));
 }
 
-std::optional<std::string> resolve_item_file(const Listing& listing, std::string_view id, Kind kind) {
+std::optional<std::string> resolve_item_file(const Listing& listing, std::string_view id,
+                                             game::addon_formats::Kind kind) {
     const auto name = file_name_of(id, kind);
-    if (!name || (kind == Kind::ResourcePack && is_managed_resource_pack(*name)))
+    if (!name || (kind == game::addon_formats::Kind::ResourcePack && is_managed_resource_pack(*name)))
         return std::nullopt;
     return find_file(listing, *name);
 }
 
 Result<bool> file_matches(const fs::path& path, std::uint64_t size, std::string_view sha256) {
-    const auto status = TRY(file_status(path));
+    const auto status = TRY(game::addon_formats::file_status(path));
     if (!status || status->size != size)
         return false;
     const std::string digest = TRY(game::files::sha256(path, {}));
     return digest == sha256;
 }
 
-Result<fs::path> backup_path(const Store& store, Kind kind, std::string_view file_name) {
+Result<fs::path> backup_path(const Store& store, game::addon_formats::Kind kind, std::string_view file_name) {
     const std::string nonce = TRY(game::files::nonce());
-    const fs::path folder =
-        TRY(create_checked_dir(store.profile_dir() / "appearance-backups" / nonce / folder_name(kind)));
-    return checked_path(folder / file_name);
+    const fs::path folder = TRY(game::addon_formats::create_checked_dir(
+        store.profile_dir() / "appearance-backups" / nonce / game::addon_formats::folder_name(kind)));
+    return game::addon_formats::checked_path(folder / file_name);
 }
 
 void remove_leftovers(const Store& store) {
     // A file goes into place by a move from its folder's staging file, or by a copy from a backup.
-    for (const Kind kind : kinds)
-        remove_temporary_files(addon_dir(store, kind), {staging_prefix, game::files::copy_prefix});
+    for (const game::addon_formats::Kind kind : kinds)
+        remove_temporary_files(addon_dir(store, kind), {game::addon_formats::staging_prefix, game::files::copy_prefix});
     remove_unfinished_backups(store.profile_dir() / "appearance-backups");
-    remove_temporary_files(store.cache_dir() / "appearance-downloads", {staging_prefix});
+    remove_temporary_files(store.cache_dir() / "appearance-downloads", {game::addon_formats::staging_prefix});
 }
 
 } // namespace appearance

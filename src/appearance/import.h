@@ -8,7 +8,7 @@ namespace appearance {
 
 struct Import {
     fs::path source;
-    Kind kind;
+    game::addon_formats::Kind kind;
     /// Whether the player has agreed that a file of the same name be replaced.
     bool replace = false;
     /// The catalog entry that this is the file of. It then gets the entry's file name.

@@ -24,13 +24,13 @@ Result<std::vector<Card>> list_cards(const Store& store) {
 
 } // namespace
 
-bool droppable(const fs::path& path, Kind kind) {
+bool droppable(const fs::path& path, game::addon_formats::Kind kind) {
     return base::text::ascii_lower(path.filename().native()).ends_with(extension(kind));
 }
 
 Result<QueuedZip> stage_drop(const DropRequest& drop) {
     if (!droppable(drop.path, drop.kind))
-        return std::unexpected(game::Error::invalid(drop.kind == Kind::Mod
+        return std::unexpected(game::Error::invalid(drop.kind == game::addon_formats::Kind::Mod
                                                         ? "На эту вкладку можно перетащить только JAR-файл."
                                                         : "На эту вкладку можно перетащить только ZIP-файл."));
     const Store store = TRY(resolve_store(drop.game_folder));

@@ -14,20 +14,20 @@ struct DropRequest {
     fs::path path;
     /// The game folder that the window showed at the time, if it showed one.
     std::optional<fs::path> game_folder;
-    Kind kind;
+    game::addon_formats::Kind kind;
 };
 
 /// The private copy of a dropped file, waiting for its import.
 struct QueuedZip {
     fs::path game_folder;
     StagedZip staged;
-    Kind kind;
+    game::addon_formats::Kind kind;
     /// Whether the player has agreed to replace a file with it.
     bool replace = false;
 };
 
 /// Whether a file of this name may be dropped on the tab of add-ons of `kind`: its extension is theirs, in any case.
-bool droppable(const fs::path& path, Kind kind);
+bool droppable(const fs::path& path, game::addon_formats::Kind kind);
 
 /// Refuses a file that is not `droppable` before it looks at anything on disk.
 Result<QueuedZip> stage_drop(const DropRequest& drop);

@@ -19,7 +19,7 @@ fs::path journal_path(const Store& store) {
 }
 
 bool is_mod_name(std::string_view name) {
-    return check_addon_file_name(Kind::Mod, name).has_value();
+    return game::addon_formats::check_addon_file_name(game::addon_formats::Kind::Mod, name).has_value();
 }
 
 bool is_sound(const Group& group) {
@@ -35,7 +35,8 @@ bool is_keyed_by_name(const std::pair<const std::string, catalog::Download>& own
 
 bool Registry::lists_file(std::string_view file_name) const {
     return std::ranges::any_of(groups | std::views::values, [&](const Group& group) {
-        return std::ranges::any_of(group.files, [&](const auto& file) { return same_name(file.filename, file_name); });
+        return std::ranges::any_of(
+            group.files, [&](const auto& file) { return game::addon_formats::same_name(file.filename, file_name); });
     });
 }
 

@@ -12,7 +12,7 @@
 namespace appearance {
 namespace {
 
-constexpr Kind pack_kind = Kind::ResourcePack;
+constexpr game::addon_formats::Kind pack_kind = game::addon_formats::Kind::ResourcePack;
 
 const game::files::SavedRecord manifest_record(game::files::RecordFolder::Client,
                                                fs::path(game::profile::profile_folder) / "appearance.json");
@@ -52,7 +52,7 @@ public:
     Result<void> read() {
         manifest_ = stored_ = TRY(read_manifest(store_));
         files_ = TRY(list_folder(store_, pack_kind));
-        options_ = TRY(settings::read_options(store_.game_dir()));
+        options_ = TRY(game::addon_formats::read_options(store_.game_dir()));
         return {};
     }
 
@@ -81,7 +81,7 @@ private:
     Manifest stored_;
     Manifest manifest_;
     Listing files_;
-    settings::GameOptions options_;
+    game::addon_formats::GameOptions options_;
 };
 
 Result<void> Edit::apply(const SetResourcePacks& change) {
@@ -147,14 +147,14 @@ Result<void> Edit::pin_managed_packs() {
 }
 
 Result<void> Edit::write() const {
-    TRY(checked_path(manifest_path(store_)));
-    const bool options_changed = TRY(settings::write_options(options_));
+    TRY(game::addon_formats::checked_path(manifest_path(store_)));
+    const bool options_changed = TRY(game::addon_formats::write_options(options_));
     if (manifest_ == stored_)
         return {};
 
     auto written = write_manifest(store_, manifest_);
     if (!written && options_changed)
-        if (const auto restored = settings::restore_options(options_); !restored)
+        if (const auto restored = game::addon_formats::restore_options(options_); !restored)
             return fail(ErrorKind::Io, "{} Не удалось восстановить настройки Minecraft: {}", written.error().message,
                         restored.error().message);
     return written;
@@ -241,14 +241,14 @@ Result<std::optional<std::string>> Edit::intact_modpack_file(std::string_view fi
 }
 
 Result<bool> Edit::check_compatible(const std::string& file) const {
-    const auto checked = TRY(archive::validate_zip(addon_dir(store_, pack_kind) / file, pack_kind));
+    const auto checked = TRY(game::addon_formats::validate_zip(addon_dir(store_, pack_kind) / file, pack_kind));
     return checked.format_compatible.value_or(true);
 }
 
 } // namespace
 
 Result<Manifest> read_manifest(const Store& store) {
-    const auto bytes = TRY(settings::read_capped(manifest_path(store)));
+    const auto bytes = TRY(game::addon_formats::read_capped(manifest_path(store)));
     if (!bytes)
         return Manifest();
     const auto stored = TRY(json::from_text<StoredManifest>(*bytes));

@@ -30,8 +30,8 @@ inline constexpr std::array<std::string_view, 2> managed_resource_packs{"Copperl
 inline constexpr std::string_view totem_id = "totem-korvash";
 inline constexpr std::string_view totem_file_name = "Totem_Korvash.zip";
 
-constexpr std::string_view extension(Kind kind) {
-    return kind == Kind::Mod ? ".jar" : ".zip";
+constexpr std::string_view extension(game::addon_formats::Kind kind) {
+    return kind == game::addon_formats::Kind::Mod ? ".jar" : ".zip";
 }
 
 /// What the catalog says about an add-on for the sake of the filters.
@@ -60,7 +60,7 @@ struct Item {
     bool enabled = false;
     bool removable = false;
     bool installable = false;
-    Kind kind = Kind::ResourcePack;
+    game::addon_formats::Kind kind = game::addon_formats::Kind::ResourcePack;
 };
 
 struct Snapshot {

@@ -18,7 +18,7 @@ struct PendingReplace {
     std::string existing_name;
     /// Of the catalog entry that the file was given for.
     std::optional<std::string> entry_id;
-    Kind kind;
+    game::addon_formats::Kind kind;
     /// What the player must also be told while the question is asked, or nothing.
     std::string notice = {};
 };

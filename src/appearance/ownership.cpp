@@ -12,8 +12,8 @@
 namespace appearance {
 namespace {
 
-std::string key_of(Kind kind, std::string_view file_name) {
-    return fmt::format("{}/{}", folder_name(kind), base::text::lower(file_name));
+std::string key_of(game::addon_formats::Kind kind, std::string_view file_name) {
+    return fmt::format("{}/{}", game::addon_formats::folder_name(kind), base::text::lower(file_name));
 }
 
 template <class Record>
@@ -30,17 +30,18 @@ Result<PackOwnership::Files> read_pack_files(const fs::path& path) {
 
 } // namespace
 
-bool PackOwnership::owns(Kind kind, std::string_view file_name) const {
+bool PackOwnership::owns(game::addon_formats::Kind kind, std::string_view file_name) const {
     const std::string key = key_of(kind, file_name);
     return applied.contains(key) || pending.contains(key);
 }
 
-const game::pack::PackFile* PackOwnership::applied_file(Kind kind, std::string_view file_name) const {
+const game::pack::PackFile* PackOwnership::applied_file(game::addon_formats::Kind kind,
+                                                        std::string_view file_name) const {
     const auto found = applied.find(key_of(kind, file_name));
     return found == applied.end() ? nullptr : &found->second;
 }
 
-bool PackOwnership::controls(Kind kind, std::string_view file_name) const {
+bool PackOwnership::controls(game::addon_formats::Kind kind, std::string_view file_name) const {
     return owns(kind, file_name) && !catalog::has_file(kind, file_name);
 }
 
@@ -51,9 +52,11 @@ Result<PackOwnership> read_pack_ownership(const Store& store) {
     return ownership;
 }
 
-Result<void> refuse_managed_name(const PackOwnership& ownership, Kind kind, std::string_view file_name) {
-    if (ownership.owns(kind, file_name) || (kind == Kind::ResourcePack && is_managed_resource_pack(file_name)) ||
-        (kind == Kind::Mod && is_auth_mod_name(file_name)))
+Result<void> refuse_managed_name(const PackOwnership& ownership, game::addon_formats::Kind kind,
+                                 std::string_view file_name) {
+    if (ownership.owns(kind, file_name) ||
+        (kind == game::addon_formats::Kind::ResourcePack && is_managed_resource_pack(file_name)) ||
+        (kind == game::addon_formats::Kind::Mod && game::addon_formats::is_auth_mod_name(file_name)))
         return invalid("Этот файл управляется сборкой или лаунчером. Локальная замена недоступна.");
     return {};
 }

@@ -14,18 +14,19 @@ struct PackOwnership {
     Files pending;
 
     /// Whether the applied or the pending pack has this file.
-    bool owns(Kind kind, std::string_view file_name) const;
+    bool owns(game::addon_formats::Kind kind, std::string_view file_name) const;
 
     /// The applied pack's record of this file, or null.
-    const game::pack::PackFile* applied_file(Kind kind, std::string_view file_name) const;
+    const game::pack::PackFile* applied_file(game::addon_formats::Kind kind, std::string_view file_name) const;
 
     /// Whether the pack owns the file and the catalog does not offer it, so that the player may not even switch it.
-    bool controls(Kind kind, std::string_view file_name) const;
+    bool controls(game::addon_formats::Kind kind, std::string_view file_name) const;
 };
 
 Result<PackOwnership> read_pack_ownership(const Store& store);
 
 /// Fails for a name under which the player may neither add, replace nor remove a file.
-Result<void> refuse_managed_name(const PackOwnership& ownership, Kind kind, std::string_view file_name);
+Result<void> refuse_managed_name(const PackOwnership& ownership, game::addon_formats::Kind kind,
+                                 std::string_view file_name);
 
 } // namespace appearance

@@ -24,7 +24,7 @@ std::optional<std::string_view> entry_file(std::string_view entry) {
 
 bool entry_matches(std::string_view entry, std::string_view file_name) {
     const auto file = entry_file(entry);
-    return file && same_name(*file, file_name);
+    return file && game::addon_formats::same_name(*file, file_name);
 }
 
 std::optional<std::size_t> find_pack_entry(const PackList& list, std::string_view file_name) {
@@ -38,7 +38,7 @@ void erase_pack_entries(PackList& list, std::string_view file_name) {
     std::erase_if(list, [&](const std::string& entry) { return entry_matches(entry, file_name); });
 }
 
-void enable_resource_pack(settings::GameOptions& options, std::string_view file_name, bool compatible) {
+void enable_resource_pack(game::addon_formats::GameOptions& options, std::string_view file_name, bool compatible) {
     append_once(options.resource_packs, file_name);
     if (compatible)
         erase_pack_entries(options.incompatible_resource_packs, file_name);
@@ -46,7 +46,7 @@ void enable_resource_pack(settings::GameOptions& options, std::string_view file_
         append_once(options.incompatible_resource_packs, file_name);
 }
 
-void disable_resource_pack(settings::GameOptions& options, std::string_view file_name) {
+void disable_resource_pack(game::addon_formats::GameOptions& options, std::string_view file_name) {
     erase_pack_entries(options.resource_packs, file_name);
     erase_pack_entries(options.incompatible_resource_packs, file_name);
 }

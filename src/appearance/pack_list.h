@@ -21,8 +21,8 @@ void erase_pack_entries(PackList& list, std::string_view file_name);
 
 /// Puts the pack on top unless it is on already. The game drops a pack made for another version unless it is also
 /// listed as incompatible.
-void enable_resource_pack(settings::GameOptions& options, std::string_view file_name, bool compatible);
+void enable_resource_pack(game::addon_formats::GameOptions& options, std::string_view file_name, bool compatible);
 
-void disable_resource_pack(settings::GameOptions& options, std::string_view file_name);
+void disable_resource_pack(game::addon_formats::GameOptions& options, std::string_view file_name);
 
 } // namespace appearance

@@ -19,12 +19,12 @@ struct Move {
     fs::path path;
     fs::path backup;
 
-    Result<void> make() const { return move_into_place(path, backup); }
-    Result<void> undo() const { return move_into_place(backup, path); }
+    Result<void> make() const { return game::addon_formats::move_into_place(path, backup); }
+    Result<void> undo() const { return game::addon_formats::move_into_place(backup, path); }
 };
 
-Result<Move> plan_move(const Store& store, Kind kind, std::string_view file) {
-    fs::path path = TRY(checked_path(addon_dir(store, kind) / file));
+Result<Move> plan_move(const Store& store, game::addon_formats::Kind kind, std::string_view file) {
+    fs::path path = TRY(game::addon_formats::checked_path(addon_dir(store, kind) / file));
     fs::path backup = TRY(backup_path(store, kind, file));
     return Move{std::move(path), std::move(backup)};
 }
@@ -36,11 +36,11 @@ Result<std::optional<std::string>> release_jar(const fs::path& mods, const PackO
     if (journal.lists_file(file_name))
         return std::nullopt;
     const auto owned = journal.owned.extract(base::text::ascii_lower(file_name));
-    if (!owned || ownership.owns(Kind::Mod, file_name))
+    if (!owned || ownership.owns(game::addon_formats::Kind::Mod, file_name))
         return std::nullopt;
 
     const catalog::Download& record = owned.mapped();
-    auto found = TRY(find_existing_name(mods, record.filename));
+    auto found = TRY(game::addon_formats::find_existing_name(mods, record.filename));
     if (found && !TRY(file_matches(mods / *found, record.size, record.sha256)))
         return invalid("JAR изменён пользователем: {}. Не удалён.", record.filename);
     return found;
@@ -62,11 +62,11 @@ Result<Done> remove_group(const Store& store, const PackOwnership& ownership, co
     if (!group)
         return invalid("Дополнение не установлено.");
 
-    const fs::path mods = TRY(checked_path(addon_dir(store, Kind::Mod)));
+    const fs::path mods = TRY(game::addon_formats::checked_path(addon_dir(store, game::addon_formats::Kind::Mod)));
     std::vector<Move> moves;
     for (const auto& file : group.mapped().files) {
         if (const auto jar = TRY(release_jar(mods, ownership, journal, file.filename))) {
-            Move move = TRY(plan_move(store, Kind::Mod, *jar));
+            Move move = TRY(plan_move(store, game::addon_formats::Kind::Mod, *jar));
             moves.push_back(std::move(move));
         }
     }
@@ -92,30 +92,33 @@ Result<void> require_user_mod(const Store& store, const PackOwnership& ownership
 using Update = std::function<Result<void>()>;
 
 /// Reads the settings that may name the file while nothing has changed yet, and returns the step that strikes it out.
-Result<Update> plan_update(const Store& store, Kind kind, const std::string& file) {
-    if (kind == Kind::ResourcePack) {
-        auto options = TRY(settings::read_options(store.game_dir()));
+Result<Update> plan_update(const Store& store, game::addon_formats::Kind kind, const std::string& file) {
+    if (kind == game::addon_formats::Kind::ResourcePack) {
+        auto options = TRY(game::addon_formats::read_options(store.game_dir()));
         disable_resource_pack(options, file);
         return [options]() -> Result<void> {
-            TRY(settings::write_options(options));
+            TRY(game::addon_formats::write_options(options));
             return {};
         };
     }
-    if (kind == Kind::ShaderPack) {
-        const auto iris = TRY(settings::read_iris(store.game_dir()));
-        const bool selected = iris.shader_pack && same_name(*iris.shader_pack, file);
-        return [iris, selected] { return selected ? settings::write_iris(iris, std::nullopt) : Result<void>(); };
+    if (kind == game::addon_formats::Kind::ShaderPack) {
+        const auto iris = TRY(game::addon_formats::read_iris(store.game_dir()));
+        const bool selected = iris.shader_pack && game::addon_formats::same_name(*iris.shader_pack, file);
+        return [iris, selected] {
+            return selected ? game::addon_formats::write_iris(iris, std::nullopt) : Result<void>();
+        };
     }
     return [store, file] { return forget_user_mod(store, file); };
 }
 
-Result<Done> remove_file(const Store& store, const PackOwnership& ownership, Kind kind, std::string_view id) {
+Result<Done> remove_file(const Store& store, const PackOwnership& ownership, game::addon_formats::Kind kind,
+                         std::string_view id) {
     const Listing listing = TRY(list_folder(store, kind));
     const auto file = resolve_item_file(listing, id, kind);
     if (!file)
         return invalid("ZIP больше недоступен.");
     TRY(refuse_managed_name(ownership, kind, *file));
-    if (kind == Kind::Mod)
+    if (kind == game::addon_formats::Kind::Mod)
         TRY(require_user_mod(store, ownership, *file));
 
     const Update update = TRY(plan_update(store, kind, *file));
@@ -132,8 +135,9 @@ Result<Done> remove_file(const Store& store, const PackOwnership& ownership, Kin
 
 } // namespace
 
-Result<Done> remove(const Store& store, const PackOwnership& ownership, Kind kind, const std::string& id) {
-    if (kind == Kind::Mod && TRY(read_journal(store)).groups.contains(id))
+Result<Done> remove(const Store& store, const PackOwnership& ownership, game::addon_formats::Kind kind,
+                    const std::string& id) {
+    if (kind == game::addon_formats::Kind::Mod && TRY(read_journal(store)).groups.contains(id))
         return remove_group(store, ownership, id);
     return remove_file(store, ownership, kind, id);
 }

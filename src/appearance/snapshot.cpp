@@ -19,7 +19,8 @@ namespace {
 
 using remote_addons::Group;
 
-constexpr std::array all_kinds{Kind::ResourcePack, Kind::ShaderPack, Kind::Mod};
+constexpr std::array all_kinds{game::addon_formats::Kind::ResourcePack, game::addon_formats::Kind::ShaderPack,
+                               game::addon_formats::Kind::Mod};
 
 class Survey {
 public:
@@ -43,9 +44,9 @@ private:
     void add_catalog_items();
     Item catalog_item(const catalog::Entry& entry, const Group* group);
     Result<void> add_local_files();
-    Result<std::optional<std::string>> local_item_id(Kind kind, const std::string& file) const;
+    Result<std::optional<std::string>> local_item_id(game::addon_formats::Kind kind, const std::string& file) const;
     void add_orphaned_groups();
-    bool is_enabled(Kind kind, std::string_view file) const;
+    bool is_enabled(game::addon_formats::Kind kind, std::string_view file) const;
     std::pair<bool, std::size_t> sort_key(const Item& item) const;
     const Item* enabled_item(std::string_view id) const;
     void add_compatibility_notes();
@@ -55,7 +56,7 @@ private:
     PackList active_packs_;
     std::optional<std::string> active_shader_;
     /// The files that no item stands for yet.
-    std::map<Kind, Listing> unclaimed_;
+    std::map<game::addon_formats::Kind, Listing> unclaimed_;
     UserMods user_mods_;
     remote_addons::Registry journal_;
     std::vector<Item> items_;
@@ -63,12 +64,12 @@ private:
 };
 
 void Survey::read_game_settings() {
-    if (const auto options = settings::read_options(store_.game_dir()))
+    if (const auto options = game::addon_formats::read_options(store_.game_dir()))
         active_packs_ = options->resource_packs;
     else
         notes_.push_back(options.error().message);
 
-    const auto iris = settings::read_iris(store_.game_dir());
+    const auto iris = game::addon_formats::read_iris(store_.game_dir());
     if (!iris)
         notes_.push_back(iris.error().message);
     else if (iris->shaders_enabled)
@@ -76,10 +77,10 @@ void Survey::read_game_settings() {
 }
 
 Result<void> Survey::read_folders() {
-    for (const Kind kind : all_kinds)
+    for (const game::addon_formats::Kind kind : all_kinds)
         unclaimed_[kind] = TRY(list_folder(store_, kind));
     for (const auto name : managed_resource_packs)
-        unclaimed_[Kind::ResourcePack].erase(base::text::lower(name));
+        unclaimed_[game::addon_formats::Kind::ResourcePack].erase(base::text::lower(name));
     user_mods_ = TRY(read_user_mods(store_));
     journal_ = TRY(remote_addons::read_journal(store_));
     return {};
@@ -88,10 +89,13 @@ Result<void> Survey::read_folders() {
 void Survey::add_catalog_items() {
     for (const auto& entry : catalog::entries()) {
         const auto recorded = journal_.groups.find(entry.id);
-        const Group* group = entry.kind == Kind::Mod && recorded != journal_.groups.end() ? &recorded->second : nullptr;
-        const bool hidden = entry.kind == Kind::Mod
-                                ? !group && ownership_.owns(Kind::Mod, entry.filename)
-                                : entry.kind == Kind::ResourcePack && is_managed_resource_pack(entry.filename);
+        const Group* group = entry.kind == game::addon_formats::Kind::Mod && recorded != journal_.groups.end()
+                                 ? &recorded->second
+                                 : nullptr;
+        const bool hidden =
+            entry.kind == game::addon_formats::Kind::Mod
+                ? !group && ownership_.owns(game::addon_formats::Kind::Mod, entry.filename)
+                : entry.kind == game::addon_formats::Kind::ResourcePack && is_managed_resource_pack(entry.filename);
         if (!hidden)
             items_.push_back(catalog_item(entry, group));
     }
@@ -110,7 +114,7 @@ Item Survey::catalog_item(const catalog::Entry& entry, const Group* group) {
         item.file_name = file.mapped();
         item.installed = true;
         item.enabled = is_enabled(item.kind, item.file_name);
-        const bool needed_by_mod = item.kind == Kind::Mod && journal_.lists_file(item.file_name);
+        const bool needed_by_mod = item.kind == game::addon_formats::Kind::Mod && journal_.lists_file(item.file_name);
         item.removable = group || !(ownership_.owns(item.kind, item.file_name) || needed_by_mod);
     } else if (group) {
         item.installed = item.removable = true;
@@ -125,26 +129,28 @@ Result<void> Survey::add_local_files() {
     for (const auto& [kind, listing] : unclaimed_) {
         for (const auto& file : listing | std::views::values) {
             if (const auto id = TRY(local_item_id(kind, file)))
-                items_.push_back({.id = *id,
-                                  .title = file,
-                                  .description = kind == Kind::Mod ? "Локальный JAR" : "Локальный ZIP",
-                                  .file_name = file,
-                                  .installed = true,
-                                  .enabled = is_enabled(kind, file),
-                                  .removable = true,
-                                  .kind = kind});
+                items_.push_back(
+                    {.id = *id,
+                     .title = file,
+                     .description = kind == game::addon_formats::Kind::Mod ? "Локальный JAR" : "Локальный ZIP",
+                     .file_name = file,
+                     .installed = true,
+                     .enabled = is_enabled(kind, file),
+                     .removable = true,
+                     .kind = kind});
         }
     }
     return {};
 }
 
 /// Nothing for a file that is not the player's to manage.
-Result<std::optional<std::string>> Survey::local_item_id(Kind kind, const std::string& file) const {
+Result<std::optional<std::string>> Survey::local_item_id(game::addon_formats::Kind kind,
+                                                         const std::string& file) const {
     if (ownership_.owns(kind, file))
         return std::nullopt;
-    if (kind == Kind::Mod) {
+    if (kind == game::addon_formats::Kind::Mod) {
         for (const auto& [id, group] : journal_.groups)
-            if (same_name(group.primary, file))
+            if (game::addon_formats::same_name(group.primary, file))
                 return id;
         if (journal_.lists_file(file) || !TRY(replaceable_user_mod(store_, ownership_, file, user_mods_)))
             return std::nullopt;
@@ -162,17 +168,18 @@ void Survey::add_orphaned_groups() {
                               .file_name = group.primary,
                               .installed = true,
                               .removable = true,
-                              .kind = Kind::Mod});
+                              .kind = game::addon_formats::Kind::Mod});
 }
 
-bool Survey::is_enabled(Kind kind, std::string_view file) const {
-    if (kind == Kind::ResourcePack)
+bool Survey::is_enabled(game::addon_formats::Kind kind, std::string_view file) const {
+    if (kind == game::addon_formats::Kind::ResourcePack)
         return find_pack_entry(active_packs_, file).has_value();
-    return kind == Kind::Mod || (active_shader_ && same_name(*active_shader_, file));
+    return kind == game::addon_formats::Kind::Mod ||
+           (active_shader_ && game::addon_formats::same_name(*active_shader_, file));
 }
 
 std::pair<bool, std::size_t> Survey::sort_key(const Item& item) const {
-    if (item.kind != Kind::ResourcePack)
+    if (item.kind != game::addon_formats::Kind::ResourcePack)
         return {true, 0};
     const auto index = find_pack_entry(active_packs_, item.file_name);
     return {false, index ? active_packs_.size() - 1 - *index : active_packs_.size()};
@@ -185,7 +192,7 @@ const Item* Survey::enabled_item(std::string_view id) const {
 
 void Survey::add_compatibility_notes() {
     const auto animates = [](const Item& item) {
-        return item.kind == Kind::ResourcePack && item.tags.animations && item.enabled;
+        return item.kind == game::addon_formats::Kind::ResourcePack && item.tags.animations && item.enabled;
     };
     if (!enabled_item("fresh-animations") && std::ranges::any_of(items_, animates))
         notes_.emplace_back("Дополнения Fresh Animations могут работать неправильно без основного ресурспака.");

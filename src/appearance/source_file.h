@@ -8,7 +8,7 @@
 namespace appearance {
 
 /// The file's name, provided that an add-on of this kind may have it.
-Result<std::string> source_name(const fs::path& path, Kind kind);
+Result<std::string> source_name(const fs::path& path, game::addon_formats::Kind kind);
 
 /// An open file that is not too large to be an add-on. What is copied is this file, even if its path is given to
 /// another one meanwhile.
@@ -23,7 +23,7 @@ struct SourceFile {
 Result<void> check_source_size(std::uint64_t size);
 
 struct SourceCopy {
-    StagingFile staging;
+    game::addon_formats::StagingFile staging;
     /// Differs from the source's when that was written to meanwhile.
     std::uint64_t size;
 };
@@ -37,10 +37,10 @@ struct StagedZip {
     fs::path path;
 
     /// Gives the finished `file` the name `name` in a fresh folder beside it.
-    static Result<StagedZip> keep(const StagingFile& file, std::string_view name);
+    static Result<StagedZip> keep(const game::addon_formats::StagingFile& file, std::string_view name);
 };
 
 /// Makes the private copy on which the import of a dropped file later works.
-Result<StagedZip> stage_import(const Store& store, const fs::path& path, Kind kind);
+Result<StagedZip> stage_import(const Store& store, const fs::path& path, game::addon_formats::Kind kind);
 
 } // namespace appearance

@@ -10,7 +10,7 @@ namespace appearance {
 /// Nothing when the file is missing.
 template <class Record>
 Result<std::optional<Record>> read_state_file(const fs::path& path) {
-    if (!TRY(file_status(path)))
+    if (!TRY(game::addon_formats::file_status(path)))
         return std::nullopt;
     const std::string text =
         TRY(game::files::read_bytes(path, game::files::metadata_limit, "Слишком большой манифест оформления."));
@@ -19,7 +19,7 @@ Result<std::optional<Record>> read_state_file(const fs::path& path) {
 
 template <class Record>
 Result<void> write_state_file(const fs::path& path, const Record& record) {
-    const fs::path checked = TRY(checked_path(path));
+    const fs::path checked = TRY(game::addon_formats::checked_path(path));
     return game::files::write_json(checked, record);
 }
 

@@ -43,15 +43,16 @@ Result<UserMods> parse_announcement(const fs::path& path, const game::files::Met
         TRY(game::files::read_bytes(path, game::files::metadata_limit, "Слишком большой манифест оформления."));
     UserMods mods = TRY(json::from_text<UserMods>(text));
     for (const auto& [file_name, sha256] : mods)
-        if (!check_addon_file_name(Kind::Mod, file_name) || !base::text::is_hex(sha256, 64) ||
-            base::text::ascii_lower(sha256) != sha256)
+        if (!game::addon_formats::check_addon_file_name(game::addon_formats::Kind::Mod, file_name) ||
+            !base::text::is_hex(sha256, 64) || base::text::ascii_lower(sha256) != sha256)
             return invalid("Некорректная запись мода «{}».", base::text::lossy_utf8(file_name));
     return mods;
 }
 
 /// Only the folder that holds it must be sound: whatever is wrong with the announcement itself leaves it unread.
 Result<Announcement> read_announcement(const Store& store) {
-    const fs::path path = TRY(checked_path(expected_path(store).parent_path())) / expected_path(store).filename();
+    const fs::path path =
+        TRY(game::addon_formats::checked_path(expected_path(store).parent_path())) / expected_path(store).filename();
     const auto status = TRY(game::files::link_metadata(path));
     if (!status)
         return Announcement{.path = path};
@@ -63,8 +64,8 @@ Result<Announcement> read_announcement(const Store& store) {
 
 /// Whether the JAR lies in the mods folder with this digest.
 Result<bool> arrived(const Store& store, const std::string& file_name, const std::string& sha256) {
-    const fs::path jar = addon_dir(store, Kind::Mod) / file_name;
-    const auto status = TRY(file_status(jar));
+    const fs::path jar = addon_dir(store, game::addon_formats::Kind::Mod) / file_name;
+    const auto status = TRY(game::addon_formats::file_status(jar));
     if (!status)
         return false;
     return TRY(game::files::sha256(jar, {})) == sha256;
@@ -93,7 +94,7 @@ Result<void> expect_user_mod(const Store& store, std::string_view file_name, con
 }
 
 void abandon_expected_user_mod(const Store& store) {
-    if (const auto path = checked_path(expected_path(store)))
+    if (const auto path = game::addon_formats::checked_path(expected_path(store)))
         std::ignore = game::files::remove_file(*path);
 }
 
@@ -121,14 +122,14 @@ Result<std::optional<std::string>> settle_user_mods(const Store& store) {
 
 Result<bool> replaceable_user_mod(const Store& store, const PackOwnership& ownership, std::string_view file_name,
                                   const UserMods& user_mods) {
-    if (is_auth_mod_name(file_name) || ownership.owns(Kind::Mod, file_name))
+    if (game::addon_formats::is_auth_mod_name(file_name) || ownership.owns(game::addon_formats::Kind::Mod, file_name))
         return false;
-    if (catalog::has_file(Kind::Mod, file_name))
+    if (catalog::has_file(game::addon_formats::Kind::Mod, file_name))
         return true;
 
     const auto recorded = user_mods.find(base::text::lower(file_name));
-    const fs::path jar = addon_dir(store, Kind::Mod) / file_name;
-    if (recorded == user_mods.end() || !TRY(file_status(jar)))
+    const fs::path jar = addon_dir(store, game::addon_formats::Kind::Mod) / file_name;
+    if (recorded == user_mods.end() || !TRY(game::addon_formats::file_status(jar)))
         return false;
     const std::string digest = TRY(game::files::sha256(jar, {}));
     return digest == recorded->second;

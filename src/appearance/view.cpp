@@ -54,7 +54,7 @@ void View::search(std::string_view text) {
     update_shown();
 }
 
-bool View::open_tab(Kind tab) {
+bool View::open_tab(game::addon_formats::Kind tab) {
     if (std::exchange(tab_, tab) == tab)
         return false;
     if (filters_.installed)
@@ -122,13 +122,13 @@ Allowed View::allowed() const {
 bool* View::filter_flag(std::string_view name) {
     if (name == "recommended")
         return &filters_.recommended;
-    if (name == "textures" && tab_ == Kind::ResourcePack)
+    if (name == "textures" && tab_ == game::addon_formats::Kind::ResourcePack)
         return &filters_.textures;
-    if (name == "animations" && tab_ != Kind::ShaderPack)
+    if (name == "animations" && tab_ != game::addon_formats::Kind::ShaderPack)
         return &filters_.animations;
-    if (name == "optimization" && tab_ != Kind::ShaderPack)
+    if (name == "optimization" && tab_ != game::addon_formats::Kind::ShaderPack)
         return &filters_.optimization;
-    if (name == "vr" && tab_ == Kind::Mod)
+    if (name == "vr" && tab_ == game::addon_formats::Kind::Mod)
         return &filters_.vr;
     return nullptr;
 }

@@ -54,7 +54,7 @@ public:
     void search(std::string_view text);
 
     // Each of these tells whether it changed anything.
-    bool open_tab(Kind tab);
+    bool open_tab(game::addon_formats::Kind tab);
     bool show_installed(bool installed);
     /// A filter that the open tab does not have is ignored.
     bool toggle_filter(std::string_view name);
@@ -65,7 +65,7 @@ public:
     std::uint64_t generation() const { return generation_; }
     void clear_selection() { selected_.clear(); }
 
-    Kind tab() const { return tab_; }
+    game::addon_formats::Kind tab() const { return tab_; }
     const Filters& filters() const { return filters_; }
     /// In display order; valid until the next change.
     const std::vector<const Card*>& shown() const { return shown_; }
@@ -92,7 +92,7 @@ private:
     std::vector<const Card*> shown_;
     std::set<std::string> selected_;
     std::uint64_t generation_ = 0;
-    Kind tab_ = Kind::ResourcePack;
+    game::addon_formats::Kind tab_ = game::addon_formats::Kind::ResourcePack;
     Filters filters_;
 };
 

@@ -57,8 +57,9 @@ TEST(CatalogDocument, ResolvesAddressesAndReadsTags) {
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].image, "https://host.example/pictures/a.png");
     EXPECT_EQ(entries[0].downloads.at(0).url, "https://host.example/files/" + digest + "/a.zip");
-    EXPECT_TRUE(entries[1].kind == Kind::ShaderPack && entries[1].tags.optimization && !entries[1].tags.vr);
-    EXPECT_TRUE(entries[2].kind == Kind::Mod && entries[2].tags.vr && entries[2].tags.recommended);
+    EXPECT_TRUE(entries[1].kind == game::addon_formats::Kind::ShaderPack && entries[1].tags.optimization &&
+                !entries[1].tags.vr);
+    EXPECT_TRUE(entries[2].kind == game::addon_formats::Kind::Mod && entries[2].tags.vr && entries[2].tags.recommended);
 }
 
 TEST(CatalogDocument, OneFaultRefusesAllOfIt) {

@@ -199,7 +199,7 @@ TEST_F(Controlling, AQuestionHoldsTheViewAndTheQueueUntilItIsCancelled) {
     act("category", "mods");
     controller->refresh_if_idle();
     EXPECT_FALSE(page().busy);
-    EXPECT_EQ(controller->view().tab(), Kind::ResourcePack);
+    EXPECT_EQ(controller->view().tab(), game::addon_formats::Kind::ResourcePack);
     EXPECT_THAT(names_in("resourcepacks"), ElementsAre("a.zip"));
 
     act_and_settle("cancel");

@@ -21,7 +21,8 @@ std::string AddonTest::run(const Request& request) const {
     return std::holds_alternative<Done>(*outcome) ? std::get<Done>(*outcome).message : "(asks)";
 }
 
-std::string AddonTest::apply(SelectionAction action, Kind kind, std::vector<std::string> ids) const {
+std::string AddonTest::apply(SelectionAction action, game::addon_formats::Kind kind,
+                             std::vector<std::string> ids) const {
     return run(ApplySelection{std::move(ids), kind, action});
 }
 
@@ -78,7 +79,7 @@ std::multimap<std::string, std::string> AddonTest::backups() const {
 }
 
 std::vector<std::string> AddonTest::active_packs() const {
-    return must(settings::read_options(store.game_dir())).resource_packs;
+    return must(game::addon_formats::read_options(store.game_dir())).resource_packs;
 }
 
 Item AddonTest::item(std::string_view id) const {

@@ -31,7 +31,7 @@ protected:
 
     /// The sentence or the error that the player would read; "(asks)" for a question.
     std::string run(const Request& request) const;
-    std::string apply(SelectionAction action, Kind kind, std::vector<std::string> ids) const;
+    std::string apply(SelectionAction action, game::addon_formats::Kind kind, std::vector<std::string> ids) const;
     /// Throws unless the add-on gets installed.
     void install(const std::string& id) const;
 

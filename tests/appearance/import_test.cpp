@@ -17,15 +17,18 @@ using Importing = AddonTest;
 TEST_F(Importing, ReplacesAPackOnlyWhenConfirmedAndKeepsTheOldOne) {
     const std::string first = make_resource_pack("first");
     const std::string second = make_resource_pack("second", 15);
-    EXPECT_EQ(run(ImportZip{players_file("Мой пак.ZIP", first), Kind::ResourcePack}), "ZIP установлен.");
-    EXPECT_EQ(run(ImportZip{in_game("resourcepacks/Мой пак.zip"), Kind::ResourcePack}), "Этот ZIP уже установлен.");
+    EXPECT_EQ(run(ImportZip{players_file("Мой пак.ZIP", first), game::addon_formats::Kind::ResourcePack}),
+              "ZIP установлен.");
+    EXPECT_EQ(run(ImportZip{in_game("resourcepacks/Мой пак.zip"), game::addon_formats::Kind::ResourcePack}),
+              "Этот ZIP уже установлен.");
 
     const fs::path source = players_file("мой пак.zip", second);
-    const auto question = std::get<PendingReplace>(must(execute(store, ImportZip{source, Kind::ResourcePack})));
+    const auto question =
+        std::get<PendingReplace>(must(execute(store, ImportZip{source, game::addon_formats::Kind::ResourcePack})));
     EXPECT_EQ(question.existing_name, "Мой пак.zip");
     EXPECT_THAT(files_in(in_game("resourcepacks")), ElementsAre(Pair("Мой пак.zip", first)));
 
-    EXPECT_EQ(run(ImportZip{source, Kind::ResourcePack, true}),
+    EXPECT_EQ(run(ImportZip{source, game::addon_formats::Kind::ResourcePack, true}),
               "ZIP заменён. Совместимость с Minecraft 1.21.1 в pack.mcmeta не указана.");
     EXPECT_THAT(files_in(in_game("resourcepacks")), ElementsAre(Pair("Мой пак.zip", second)));
     EXPECT_THAT(backups(), ElementsAre(Pair("resourcepacks/Мой пак.zip", first)));
@@ -48,23 +51,29 @@ TEST_F(Importing, ARefusedFileChangesNothing) {
     long_name += ".zip";
     const Files before = state();
 
-    const std::tuple<fs::path, Kind, const char*> cases[] = {
-        {dir / "downloads/", Kind::ResourcePack, "Выберите локальный ZIP-файл."},
-        {players_file("pack.rar", pack), Kind::ResourcePack, "с расширением .zip"},
-        {players_file("tavrel-auth-extra.jar", mod), Kind::Mod, "Tavrel Auth управляется лаунчером"},
-        {players_file("totem_korvash.zip", pack), Kind::ResourcePack, "используйте кнопку «Установить»"},
-        {players_file("copperline_coin_pack.zip", pack), Kind::ResourcePack, "управляется сборкой или лаунчером"},
-        {players_file("server.zip", make_shader_pack("mine")), Kind::ShaderPack, "управляется сборкой или лаунчером"},
-        {players_file("next.jar", mod), Kind::Mod, "управляется сборкой или лаунчером"},
-        {players_file("Wayfarer-Lib-2.0.jar", mod), Kind::Mod, "Сначала удалите управляемое дополнение"},
-        {players_file("stranger.jar", mod), Kind::Mod, "Нельзя заменить JAR"},
-        {players_file("loud.zip", pack), Kind::ResourcePack, "Переименуйте его"},
-        {players_file("pack.zip", pack), Kind::ShaderPack, "Выберите ZIP шейдера"},
-        {dir / "downloads/huge.zip", Kind::ResourcePack, "до 256 МБ"},
-        {players_file("broken.zip", ""), Kind::ResourcePack, "Файл пуст"},
-        {players_file("tiny.zip", "PK\x05\x06 a line"), Kind::ResourcePack, "повреждён или это не ZIP-архив"},
-        {players_file(long_name, pack), Kind::ResourcePack, "Слишком длинное имя файла"},
-        {dir / "link.zip", Kind::ResourcePack, "Ссылки и точки"},
+    const std::tuple<fs::path, game::addon_formats::Kind, const char*> cases[] = {
+        {dir / "downloads/", game::addon_formats::Kind::ResourcePack, "Выберите локальный ZIP-файл."},
+        {players_file("pack.rar", pack), game::addon_formats::Kind::ResourcePack, "с расширением .zip"},
+        {players_file("tavrel-auth-extra.jar", mod), game::addon_formats::Kind::Mod,
+         "Tavrel Auth управляется лаунчером"},
+        {players_file("totem_korvash.zip", pack), game::addon_formats::Kind::ResourcePack,
+         "используйте кнопку «Установить»"},
+        {players_file("copperline_coin_pack.zip", pack), game::addon_formats::Kind::ResourcePack,
+         "управляется сборкой или лаунчером"},
+        {players_file("server.zip", make_shader_pack("mine")), game::addon_formats::Kind::ShaderPack,
+         "управляется сборкой или лаунчером"},
+        {players_file("next.jar", mod), game::addon_formats::Kind::Mod, "управляется сборкой или лаунчером"},
+        {players_file("Wayfarer-Lib-2.0.jar", mod), game::addon_formats::Kind::Mod,
+         "Сначала удалите управляемое дополнение"},
+        {players_file("stranger.jar", mod), game::addon_formats::Kind::Mod, "Нельзя заменить JAR"},
+        {players_file("loud.zip", pack), game::addon_formats::Kind::ResourcePack, "Переименуйте его"},
+        {players_file("pack.zip", pack), game::addon_formats::Kind::ShaderPack, "Выберите ZIP шейдера"},
+        {dir / "downloads/huge.zip", game::addon_formats::Kind::ResourcePack, "до 256 МБ"},
+        {players_file("broken.zip", ""), game::addon_formats::Kind::ResourcePack, "Файл пуст"},
+        {players_file("tiny.zip", "PK\x05\x06 a line"), game::addon_formats::Kind::ResourcePack,
+         "повреждён или это не ZIP-архив"},
+        {players_file(long_name, pack), game::addon_formats::Kind::ResourcePack, "Слишком длинное имя файла"},
+        {dir / "link.zip", game::addon_formats::Kind::ResourcePack, "Ссылки и точки"},
     };
     for (const auto& [path, kind, message] : cases)
         EXPECT_THAT(run(ImportZip{path, kind, true}), HasSubstr(message)) << path;
@@ -73,7 +82,7 @@ TEST_F(Importing, ARefusedFileChangesNothing) {
 }
 
 TEST_F(Importing, NothingIsWrittenWithoutTheLockOrThroughALink) {
-    const ImportZip request{players_file("a.zip", make_shader_pack("a")), Kind::ShaderPack};
+    const ImportZip request{players_file("a.zip", make_shader_pack("a")), game::addon_formats::Kind::ShaderPack};
     auto lock = must(game::install::lock(store));
     EXPECT_TRUE(failed(execute(store, request), ErrorKind::Busy));
     lock.close();
@@ -85,13 +94,14 @@ TEST_F(Importing, NothingIsWrittenWithoutTheLockOrThroughALink) {
 }
 
 TEST_F(Importing, AModStaysThePlayersOnlyWhileItIsUnchanged) {
-    EXPECT_THAT(run(ImportZip{players_file("Mine.jar", make_mod("one")), Kind::Mod}), HasSubstr("Мод установлен. "));
-    EXPECT_THAT(run(ImportZip{players_file("mine.jar", make_mod("two")), Kind::Mod, true}),
+    EXPECT_THAT(run(ImportZip{players_file("Mine.jar", make_mod("one")), game::addon_formats::Kind::Mod}),
+                HasSubstr("Мод установлен. "));
+    EXPECT_THAT(run(ImportZip{players_file("mine.jar", make_mod("two")), game::addon_formats::Kind::Mod, true}),
                 HasSubstr("Мод установлен. "));
     EXPECT_TRUE(item("mods:mine.jar").removable);
 
     write_file(in_game("mods/Mine.jar"), "patched by hand");
-    EXPECT_THAT(run(ImportZip{players_file("mine.jar", make_mod("three")), Kind::Mod, true}),
+    EXPECT_THAT(run(ImportZip{players_file("mine.jar", make_mod("three")), game::addon_formats::Kind::Mod, true}),
                 HasSubstr("Нельзя заменить JAR"));
     EXPECT_THROW(item("mods:mine.jar"), std::out_of_range);
 }
@@ -99,13 +109,14 @@ TEST_F(Importing, AModStaysThePlayersOnlyWhileItIsUnchanged) {
 TEST_F(Importing, AModReplacementStoppedBeforeItWasRecordedCanBeMadeAgain) {
     const std::string old_mod = make_mod("old");
     const std::string new_mod = make_mod("new");
-    must(execute(store, ImportZip{players_file("mine.jar", old_mod), Kind::Mod}));
+    must(execute(store, ImportZip{players_file("mine.jar", old_mod), game::addon_formats::Kind::Mod}));
     const std::string record = read_file(in_profile("appearance-user-mods.json"));
-    must(execute(store, ImportZip{players_file("mine.jar", new_mod), Kind::Mod, true}));
+    must(execute(store, ImportZip{players_file("mine.jar", new_mod), game::addon_formats::Kind::Mod, true}));
     // As a launcher that died between moving the new JAR into place and recording it leaves the profile.
     write_file(in_profile("appearance-user-mods.json"), record);
 
-    EXPECT_THAT(run(ImportZip{players_file("mine.jar", new_mod), Kind::Mod, true}), HasSubstr("Мод установлен. "));
+    EXPECT_THAT(run(ImportZip{players_file("mine.jar", new_mod), game::addon_formats::Kind::Mod, true}),
+                HasSubstr("Мод установлен. "));
     EXPECT_TRUE(item("mods:mine.jar").removable);
     EXPECT_THAT(backups(), testing::Contains(Pair("mods/mine.jar", old_mod)));
 }
@@ -113,18 +124,21 @@ TEST_F(Importing, AModReplacementStoppedBeforeItWasRecordedCanBeMadeAgain) {
 TEST_F(Importing, AModAnnouncedBeforeItWentIntoPlaceIsThePlayersOnlyWithTheBytesAnnounced) {
     const std::string mine = make_mod("mine");
     const std::string other = make_mod("other");
-    EXPECT_THAT(run(ImportZip{players_file("Mine.jar", make_mod("old")), Kind::Mod}), HasSubstr("Мод установлен. "));
+    EXPECT_THAT(run(ImportZip{players_file("Mine.jar", make_mod("old")), game::addon_formats::Kind::Mod}),
+                HasSubstr("Мод установлен. "));
     // As runs killed between moving a JAR into place and recording it leave them: the one that they moved, and one
     // that somebody changed since.
     must(expect_user_mod(store, "Stranger.jar", base::sha256(mine)));
     write_file(in_game("mods/Stranger.jar"), other);
     EXPECT_THROW(item("mods:stranger.jar"), std::out_of_range);
-    EXPECT_THAT(run(ImportZip{players_file("stranger.jar", mine), Kind::Mod, true}), HasSubstr("Нельзя заменить JAR"));
+    EXPECT_THAT(run(ImportZip{players_file("stranger.jar", mine), game::addon_formats::Kind::Mod, true}),
+                HasSubstr("Нельзя заменить JAR"));
 
     must(expect_user_mod(store, "Mine.jar", base::sha256(mine)));
     write_file(in_game("mods/Mine.jar"), mine);
     EXPECT_TRUE(item("mods:mine.jar").removable);
-    EXPECT_THAT(apply(SelectionAction::Remove, Kind::Mod, {"mods:mine.jar"}), HasSubstr("Удалено архивов: 1."));
+    EXPECT_THAT(apply(SelectionAction::Remove, game::addon_formats::Kind::Mod, {"mods:mine.jar"}),
+                HasSubstr("Удалено архивов: 1."));
     EXPECT_THAT(names_in("mods"), ElementsAre("Stranger.jar"));
     EXPECT_FALSE(fs::exists(in_profile("appearance-user-mods-pending.json")));
     EXPECT_EQ(must(read_user_mods(store)), UserMods());
@@ -166,7 +180,8 @@ TEST_F(Importing, AnAnnouncementThatCannotBeReadIsSetAsideAndStopsNothing) {
         const std::string damaged = entry_of(announcement);
         ASSERT_TRUE(support::succeeded(snapshot(store)));
 
-        const std::string said = run(ImportZip{players_file("Own.jar", make_mod(name)), Kind::Mod});
+        const std::string said =
+            run(ImportZip{players_file("Own.jar", make_mod(name)), game::addon_formats::Kind::Mod});
         EXPECT_THAT(said, testing::StartsWith("Мод установлен. "));
         EXPECT_THAT(said,
                     testing::MatchesRegex(".* Файл «appearance-user-mods-pending\\.json» не читается; он "
@@ -185,23 +200,24 @@ TEST_F(Importing, AnAnnouncementThatCannotBeReadIsSetAsideAndStopsNothing) {
     // An import that ends in a question tells it while asking.
     fs::remove_all(store.root());
     write_file(announcement, "");
-    must(execute(store, ImportZip{players_file("Own.jar", make_mod("own")), Kind::Mod}));
+    must(execute(store, ImportZip{players_file("Own.jar", make_mod("own")), game::addon_formats::Kind::Mod}));
     write_file(announcement, "");
     const auto question = std::get<PendingReplace>(
-        must(execute(store, ImportZip{players_file("Own.jar", make_mod("other")), Kind::Mod})));
+        must(execute(store, ImportZip{players_file("Own.jar", make_mod("other")), game::addon_formats::Kind::Mod})));
     EXPECT_THAT(question.notice, testing::StartsWith("Файл «appearance-user-mods-pending.json» не читается"));
 }
 
 TEST_F(Importing, AModThatCannotBeRecordedIsTakenBack) {
     write_file(in_profile("appearance-user-mods.json"),
                json::compact(json::Object{{"other.jar", std::string(5000, 'a')}}));
-    must(execute(store, ImportZip{players_file("old.jar", make_mod("old")), Kind::Mod}));
+    must(execute(store, ImportZip{players_file("old.jar", make_mod("old")), game::addon_formats::Kind::Mod}));
     const Files before = state();
 
     const support::FileSizeLimit limit(4000);
     for (const char* name : {"old.jar", "new.jar"}) {
         EXPECT_TRUE(
-            failed(execute(store, ImportZip{players_file(name, make_mod("new")), Kind::Mod, true}), ErrorKind::Io));
+            failed(execute(store, ImportZip{players_file(name, make_mod("new")), game::addon_formats::Kind::Mod, true}),
+                   ErrorKind::Io));
         EXPECT_EQ(state(), before) << name;
     }
 }
@@ -211,7 +227,8 @@ TEST_F(Importing, AReplacementThatCannotBeSavedIsNotMade) {
     const Files before = state();
 
     const support::FileSizeLimit limit(4000);
-    EXPECT_TRUE(failed(execute(store, ImportZip{players_file("a.zip", make_shader_pack("a")), Kind::ShaderPack, true}),
+    EXPECT_TRUE(failed(execute(store, ImportZip{players_file("a.zip", make_shader_pack("a")),
+                                                game::addon_formats::Kind::ShaderPack, true}),
                        ErrorKind::Io));
     EXPECT_EQ(state(), before);
 }
@@ -265,8 +282,9 @@ TEST_F(Importing, FirstClearsWhatAKilledRunLeftOfItsOwnAndNothingOfThePlayers) {
     fs::create_directories(in_game("resourcepacks/.copy-" + nonce + ".tmp"));
     fs::create_symlink(players_file("own.jar", "mine"), in_game("mods/.copy-fedcba9876543210.tmp"));
 
-    EXPECT_EQ(run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), Kind::ResourcePack}),
-              "ZIP установлен.");
+    EXPECT_EQ(
+        run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), game::addon_formats::Kind::ResourcePack}),
+        "ZIP установлен.");
     for (const auto& file : leftovers)
         EXPECT_FALSE(fs::exists(file)) << file;
     for (const auto& file : players)
@@ -304,8 +322,9 @@ TEST_F(Importing, FirstClearsWhatKilledSavesOfTheAddOnRecordsLeftAndNothingOfThe
     fs::create_directory(in_profile(".appearance-managed-mods.json-fedcba9876543210.tmp"));
     fs::create_symlink(players[0], in_profile(".appearance-user-mods-pending.json-" + nonce + ".tmp"));
 
-    EXPECT_EQ(run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), Kind::ResourcePack}),
-              "ZIP установлен.");
+    EXPECT_EQ(
+        run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), game::addon_formats::Kind::ResourcePack}),
+        "ZIP установлен.");
     EXPECT_THAT(unfinished(),
                 testing::UnorderedElementsAre(players[0].filename(), players[1].filename(), players[3].filename(),
                                               ".appearance-managed-mods.json-fedcba9876543210.tmp",
@@ -337,8 +356,9 @@ TEST_F(Importing, FirstClearsTheEmptyFoldersOfBackupsThatAKilledRunBegan) {
     fs::create_directory_symlink(dir / "nothing", backups / "7777777777777777/mods");
     write_file(backups / "8888888888888888", "");
 
-    EXPECT_EQ(run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), Kind::ResourcePack}),
-              "ZIP установлен.");
+    EXPECT_EQ(
+        run(ImportZip{players_file("Mine.zip", make_resource_pack("mine")), game::addon_formats::Kind::ResourcePack}),
+        "ZIP установлен.");
     for (const auto& folder : {begun[0], begun[0].parent_path(), begun[1], begun[2], begun[2].parent_path(), begun[3]})
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << folder;
     EXPECT_EQ(read_file(backups / "4444444444444444/mods/old.jar"), "a backup");

@@ -15,7 +15,8 @@ using Installing = AddonTest;
 TEST_F(Installing, ASelectionOfAllKindsGoesOnAfterAFailure) {
     box.inject(server.addon("moonlit").files[0].url(), fault::Status{503});
 
-    EXPECT_THAT(apply(SelectionAction::Install, Kind::Mod, {"trail-map", "moonlit", "mossy-stone", "totem-korvash"}),
+    EXPECT_THAT(apply(SelectionAction::Install, game::addon_formats::Kind::Mod,
+                      {"trail-map", "moonlit", "mossy-stone", "totem-korvash"}),
                 testing::StartsWith("Установлено 3 из 4. «Лунная ночь»: Не удалось получить файл по сети: "));
     EXPECT_THAT(names_in(""), ElementsAre("mods/trail-map-1.4.jar", "mods/wayfarer-lib-2.0.jar",
                                           "resourcepacks/Mossy_Stone.zip", "resourcepacks/Totem_Korvash.zip"));
@@ -23,7 +24,8 @@ TEST_F(Installing, ASelectionOfAllKindsGoesOnAfterAFailure) {
     EXPECT_TRUE(fs::is_empty(store.cache_dir() / "appearance-downloads"));
 
     for (const char* stale : {"mossy-stone", "gone"})
-        EXPECT_THAT(apply(SelectionAction::Install, Kind::Mod, {"amber-dusk", stale}), HasSubstr("изменились"));
+        EXPECT_THAT(apply(SelectionAction::Install, game::addon_formats::Kind::Mod, {"amber-dusk", stale}),
+                    HasSubstr("изменились"));
     EXPECT_FALSE(item("amber-dusk").installed);
 }
 

@@ -18,7 +18,7 @@ TEST_F(PackOrder, SwitchingTouchesOnlyTheTwoListsOfTheOptions) {
     install("mossy-stone");
     EXPECT_EQ(read_file(in_game("options.txt")), original);
 
-    EXPECT_EQ(apply(SelectionAction::Enable, Kind::ResourcePack, {"old-chests", "mossy-stone"}),
+    EXPECT_EQ(apply(SelectionAction::Enable, game::addon_formats::Kind::ResourcePack, {"old-chests", "mossy-stone"}),
               "Включено ресурспаков: 2.");
     EXPECT_EQ(run(SetResourcePack{"old-chests", true}), "Выбор ресурспака: включён.");
     EXPECT_EQ(read_file(in_game("options.txt")),
@@ -123,13 +123,15 @@ TEST_F(Shaders, OneOfThePlayersOwnIsOnAtATime) {
     install("moonlit");
     install("clear-sky");
 
-    EXPECT_THAT(apply(SelectionAction::Enable, Kind::ShaderPack, {"moonlit", "clear-sky"}), HasSubstr("не подходят"));
+    EXPECT_THAT(apply(SelectionAction::Enable, game::addon_formats::Kind::ShaderPack, {"moonlit", "clear-sky"}),
+                HasSubstr("не подходят"));
     EXPECT_EQ(run(SelectShader{"amber-dusk"}), "Сначала установите шейдер.");
     EXPECT_EQ(run(SelectShader{"shaderpacks:server.zip"}), "Шейдер управляется сборкой.");
     for (const char* id : {"moonlit", "clear-sky"})
-        apply(SelectionAction::Enable, Kind::ShaderPack, {id});
+        apply(SelectionAction::Enable, game::addon_formats::Kind::ShaderPack, {id});
     EXPECT_TRUE(item("clear-sky").enabled && !item("moonlit").enabled);
-    EXPECT_EQ(apply(SelectionAction::Disable, Kind::ShaderPack, {"clear-sky"}), "Шейдеры отключены.");
+    EXPECT_EQ(apply(SelectionAction::Disable, game::addon_formats::Kind::ShaderPack, {"clear-sky"}),
+              "Шейдеры отключены.");
     EXPECT_FALSE(item("clear-sky").enabled);
 }
 

@@ -46,7 +46,7 @@ TEST_F(Listing, AnInstalledModStaysRemovableWithoutItsJarOrItsEntry) {
     must(catalog::refresh(store.cache_dir(), {}));
     EXPECT_EQ(item("swift-chunks").description, "Локальный JAR");
     EXPECT_EQ(item("trail-map").description, "Локальная запись дополнения");
-    apply(SelectionAction::Remove, Kind::Mod, {"trail-map", "swift-chunks"});
+    apply(SelectionAction::Remove, game::addon_formats::Kind::Mod, {"trail-map", "swift-chunks"});
     EXPECT_THAT(names_in("mods"), IsEmpty());
 }
 

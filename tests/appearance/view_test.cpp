@@ -16,7 +16,7 @@ protected:
                  {.id = "stone", .tags = {.recommended = true}},
                  {.id = "leaves", .tags = {.animations = true}},
                  {.id = "light", .tags = {.recommended = true, .optimization = true}},
-                 {.id = "helmet", .tags = {.vr = true}, .kind = Kind::Mod},
+                 {.id = "helmet", .tags = {.vr = true}, .kind = game::addon_formats::Kind::Mod},
                  {.id = "active", .installed = true, .enabled = true, .removable = true},
                  {.id = "spare", .installed = true, .removable = true},
                  {.id = "fixed", .installed = true},
@@ -43,10 +43,10 @@ TEST_F(Viewing, CategoriesAddUpAndRecommendedNarrowsThem) {
     EXPECT_THAT(shown(), ElementsAre("stone", "leaves"));
     view.toggle_filter("recommended");
     EXPECT_FALSE(view.toggle_filter("vr"));
-    EXPECT_FALSE(view.open_tab(Kind::ResourcePack));
+    EXPECT_FALSE(view.open_tab(game::addon_formats::Kind::ResourcePack));
     EXPECT_THAT(shown(), ElementsAre("stone"));
 
-    view.open_tab(Kind::Mod);
+    view.open_tab(game::addon_formats::Kind::Mod);
     EXPECT_EQ(view.filters(), Filters());
     EXPECT_THAT(shown(), ElementsAre("helmet"));
 }
@@ -54,7 +54,7 @@ TEST_F(Viewing, CategoriesAddUpAndRecommendedNarrowsThem) {
 TEST_F(Viewing, WhatIsToBeInstalledStaysSelectedOutOfSight) {
     view.toggle_selected("stone");
     EXPECT_FALSE(view.toggle_selected("helmet"));
-    view.open_tab(Kind::Mod);
+    view.open_tab(game::addon_formats::Kind::Mod);
     view.toggle_selected("helmet");
     view.search("nothing");
 
@@ -77,8 +77,8 @@ TEST_F(Viewing, WhatIsInstalledIsActedOnOnlyInSight) {
     view.search("active");
     view.search("");
     EXPECT_EQ(view.allowed(), (Allowed{.disable = true, .remove = true}));
-    view.open_tab(Kind::Mod);
-    view.open_tab(Kind::ResourcePack);
+    view.open_tab(game::addon_formats::Kind::Mod);
+    view.open_tab(game::addon_formats::Kind::ResourcePack);
     EXPECT_THAT(view.chosen(), IsEmpty());
 }
 

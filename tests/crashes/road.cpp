@@ -69,7 +69,7 @@ game::Result<std::string> done(const appearance::Outcome& outcome) {
     return game::invalid("the request was not carried out");
 }
 
-game::Result<std::string> replace(const fs::path& root, const fs::path& file, appearance::Kind kind) {
+game::Result<std::string> replace(const fs::path& root, const fs::path& file, game::addon_formats::Kind kind) {
     return done(appearance::execute(game::profile::Store(root), appearance::ImportZip{file, kind, true}));
 }
 
@@ -131,12 +131,12 @@ game::Result<std::string> take_step(const fs::path& root, std::string_view step)
         return change_addon(root, appearance::InstallEntry{std::string(step.substr(step.find('=') + 1))});
     if (step.starts_with("remove-mod="))
         return change_addon(root, appearance::ApplySelection{{std::string(step.substr(step.find('=') + 1))},
-                                                             appearance::Kind::Mod,
+                                                             game::addon_formats::Kind::Mod,
                                                              appearance::SelectionAction::Remove});
     if (step.starts_with("replace-pack="))
-        return replace(root, step.substr(step.find('=') + 1), appearance::Kind::ResourcePack);
+        return replace(root, step.substr(step.find('=') + 1), game::addon_formats::Kind::ResourcePack);
     if (step.starts_with("replace-mod="))
-        return replace(root, step.substr(step.find('=') + 1), appearance::Kind::Mod);
+        return replace(root, step.substr(step.find('=') + 1), game::addon_formats::Kind::Mod);
     return game::invalid("unknown request: {}", step);
 }
 

@@ -15,19 +15,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view document(reinterpret_cast<const char*>(data), size);
-    (void)support::on_small_stack(512 << 10, [&] { return appearance::archive::read_mods_toml(document).has_value(); });
+    (void)support::on_small_stack(512 << 10, [&] { return game::addon_formats::read_mods_toml(document).has_value(); });
     constexpr std::string_view words[] = {"tavrel_auth", "tavrel-auth"};
-    using appearance::archive::Encoding;
-    const bool plainly = appearance::archive::escapes_may_spell_plainly(document, words);
-    if (appearance::archive::escapes_may_spell(document, words) != plainly)
+    using game::addon_formats::Encoding;
+    const bool plainly = game::addon_formats::escapes_may_spell_plainly(document, words);
+    if (game::addon_formats::escapes_may_spell(document, words) != plainly)
         __builtin_trap();
-    for (const bool answer : appearance::archive::escapes_may_spell_each_way(document, words))
+    for (const bool answer : game::addon_formats::escapes_may_spell_each_way(document, words))
         if (answer != plainly)
             __builtin_trap();
     if (support::decodes_as_utf8(document)) {
-        if (appearance::archive::escapes_may_spell_in_utf8(document, words) != plainly)
+        if (game::addon_formats::escapes_may_spell_in_utf8(document, words) != plainly)
             __builtin_trap();
-        for (const bool answer : appearance::archive::escapes_may_spell_each_way(document, words, Encoding::Utf8))
+        for (const bool answer : game::addon_formats::escapes_may_spell_each_way(document, words, Encoding::Utf8))
             if (answer != plainly)
                 __builtin_trap();
     }

@@ -9,17 +9,16 @@
 
 namespace fs = std::filesystem;
 
-namespace settings = appearance::settings;
-
 namespace {
 
 /// Selects `pack` in a file that holds `bytes`, and reads the file back.
-settings::IrisSettings select(const fs::path& game, std::string_view bytes, const std::optional<std::string>& pack) {
+game::addon_formats::IrisSettings select(const fs::path& game, std::string_view bytes,
+                                         const std::optional<std::string>& pack) {
     support::write_file(game / "config/iris.properties", bytes);
-    const auto read = settings::read_iris(game);
-    if (!read || !settings::write_iris(*read, pack))
+    const auto read = game::addon_formats::read_iris(game);
+    if (!read || !game::addon_formats::write_iris(*read, pack))
         std::abort();
-    const auto written = settings::read_iris(game);
+    const auto written = game::addon_formats::read_iris(game);
     if (!written)
         std::abort();
     return *written;
@@ -32,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     for (std::string_view rest = bytes; !rest.empty();) {
-        const std::string text = settings::next_logical_line(rest).text;
-        (void)settings::parse_property_line(text);
-        if (base::text::is_utf8(text) && settings::unescape_property(settings::escape_property(text)) != text)
+        const std::string text = game::addon_formats::next_logical_line(rest).text;
+        (void)game::addon_formats::parse_property_line(text);
+        if (base::text::is_utf8(text) &&
+            game::addon_formats::unescape_property(game::addon_formats::escape_property(text)) != text)
             std::abort();
     }
 

@@ -7,11 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    using appearance::Kind;
+    using game::addon_formats::Kind;
     const Kind kinds[] = {Kind::ResourcePack, Kind::ShaderPack, Kind::Mod};
     const std::string_view zip(reinterpret_cast<const char*>(data) + 1, size - 1);
     const Kind kind = kinds[data[0] % std::size(kinds)];
     (void)support::on_small_stack(512 << 10,
-                                  [&] { return appearance::archive::validate_zip_bytes(zip, kind).has_value(); });
+                                  [&] { return game::addon_formats::validate_zip_bytes(zip, kind).has_value(); });
     return 0;
 }

@@ -13,7 +13,7 @@
 #include <limits>
 #include <span>
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 namespace text = base::text;
 using game::invalid;
@@ -714,4 +714,4 @@ bool has_shader_extension(std::string_view name) {
     return std::ranges::any_of(extensions, [&](const char* extension) { return name.ends_with(extension); });
 }
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

@@ -6,7 +6,7 @@
 #include <optional>
 
 /// The check that every archive passes before it is put into the game folder. It extracts and writes nothing.
-namespace appearance::archive {
+namespace game::addon_formats {
 
 inline constexpr std::uint64_t max_archive_size = 256 << 20;
 
@@ -39,4 +39,4 @@ game::Result<bool> read_pack_mcmeta(std::string_view bytes);
 
 bool has_shader_extension(std::string_view name);
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

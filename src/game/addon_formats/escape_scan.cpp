@@ -24,7 +24,7 @@
 // at a time or counted (BMI2). Nothing here but the standard library and the launcher's own vectors of bytes, so that
 // the fuzz target and the build for arm64 can take this file alone.
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 namespace {
 
@@ -1080,4 +1080,4 @@ std::vector<std::size_t> escapes_passed_at_once_each_way(std::string_view docume
     return passed;
 }
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

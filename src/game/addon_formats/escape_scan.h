@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 /// Whether some reading of the document's backslash escapes could make it hold one of `words` (ASCII letters, "_" and
 /// "-"; each word counts its letters and one more, all together at most 64), ignoring ASCII case; for a document that
@@ -19,4 +19,4 @@ bool escapes_may_spell(std::string_view document, std::span<const std::string_vi
 /// first bytes alone, and so costs less.
 bool escapes_may_spell_in_utf8(std::string_view document, std::span<const std::string_view> words);
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 /// What a document is known to be made of: any bytes, or UTF-8.
 enum class Encoding : std::uint8_t { AnyBytes, Utf8 };
@@ -26,4 +26,4 @@ std::vector<std::size_t> escapes_passed_at_once_each_way(std::string_view docume
                                                          std::span<const std::string_view> words,
                                                          Encoding encoding = Encoding::AnyBytes);
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

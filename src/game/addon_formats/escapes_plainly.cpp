@@ -8,7 +8,7 @@
 
 // Written apart from the scan, and sharing none of its helpers, so that a fault in one of them shows as a difference.
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 namespace {
 
@@ -173,4 +173,4 @@ bool escapes_may_spell_plainly(std::string_view document, std::span<const std::s
     return std::ranges::any_of(words, [&](std::string_view word) { return may_spell(document, word); });
 }
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 /// The answer of `escapes_may_spell`, found the plainest way, with nothing of the scan's own: from every position of
 /// the document, each character and escape is decoded in each way that it may be read, and the letters that come one
@@ -11,4 +11,4 @@ namespace appearance::archive {
 /// serves to hold the scan to its rules.
 bool escapes_may_spell_plainly(std::string_view document, std::span<const std::string_view> words);
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

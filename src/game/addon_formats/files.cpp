@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace appearance {
+namespace game::addon_formats {
 
 namespace files = game::files;
 using game::invalid;
@@ -113,4 +113,4 @@ Result<StagingFile> StagingFile::with_bytes(const fs::path& folder, std::string_
     return staging;
 }
 
-} // namespace appearance
+} // namespace game::addon_formats

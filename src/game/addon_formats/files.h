@@ -3,7 +3,7 @@
 #include "game/files.h"
 
 /// How add-on work touches the disk: never through a parent step or a link, and never over an existing file.
-namespace appearance {
+namespace game::addon_formats {
 
 namespace fs = std::filesystem;
 
@@ -55,4 +55,4 @@ private:
     game::files::TempFile file_;
 };
 
-} // namespace appearance
+} // namespace game::addon_formats

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace appearance {
+namespace game::addon_formats {
 
 enum class Kind : std::uint8_t { ResourcePack, ShaderPack, Mod };
 
@@ -12,4 +12,4 @@ constexpr std::string_view folder_name(Kind kind) {
     return kind == Kind::ResourcePack ? "resourcepacks" : kind == Kind::ShaderPack ? "shaderpacks" : "mods";
 }
 
-} // namespace appearance
+} // namespace game::addon_formats

@@ -13,7 +13,7 @@
 // Nothing here but the standard library and the TOML reader, so that the fuzz target can build this file with the
 // reader's own assertions compiled in.
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 namespace {
 
@@ -322,4 +322,4 @@ std::optional<ModsToml> read_mods_toml(std::string_view document) {
     }
 }
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

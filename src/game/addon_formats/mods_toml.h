@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 /// What the add-on check asks of a mod's "mods.toml" or "neoforge.mods.toml".
 struct ModsToml {
@@ -20,4 +20,4 @@ struct ModsToml {
 /// document ends in an answer, on a thread's stack as small as 512 KiB.
 std::optional<ModsToml> read_mods_toml(std::string_view document);
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

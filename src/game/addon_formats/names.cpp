@@ -3,7 +3,7 @@
 #include "base/text.h"
 #include "game/files.h"
 
-namespace appearance {
+namespace game::addon_formats {
 
 namespace text = base::text;
 using game::invalid;
@@ -48,4 +48,4 @@ bool is_auth_mod_name(std::string_view text) {
     return lower.contains("tavrel-auth") || lower.contains("tavrel_auth");
 }
 
-} // namespace appearance
+} // namespace game::addon_formats

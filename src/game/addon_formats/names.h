@@ -3,7 +3,7 @@
 #include "game/addon_formats/kind.h"
 #include "game/error.h"
 
-namespace appearance {
+namespace game::addon_formats {
 
 /// The one rule for comparing add-on file names: equal once both are lower-cased.
 bool same_name(std::string_view a, std::string_view b);
@@ -17,4 +17,4 @@ game::Result<void> check_addon_file_name(Kind kind, std::string_view name);
 /// Whether a file name or a text mentions the launcher's own auth mod, which neither a pack nor an add-on may bring.
 bool is_auth_mod_name(std::string_view text);
 
-} // namespace appearance
+} // namespace game::addon_formats

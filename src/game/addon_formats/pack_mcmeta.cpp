@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 using game::invalid;
 using game::Result;
@@ -95,4 +95,4 @@ Result<bool> read_pack_mcmeta(std::string_view bytes) {
     return format == game_format;
 }
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

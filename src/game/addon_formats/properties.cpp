@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace appearance::settings {
+namespace game::addon_formats {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::string escape_property(std::string_view text) {
     return escaped;
 }
 
-} // namespace appearance::settings
+} // namespace game::addon_formats

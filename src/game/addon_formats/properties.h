@@ -4,7 +4,7 @@
 #include <string_view>
 
 /// The line rules of Java's properties files.
-namespace appearance::settings {
+namespace game::addon_formats {
 
 struct LogicalLine {
     /// The physical lines joined, without their indents, continuation marks and endings.
@@ -30,4 +30,4 @@ std::string unescape_property(std::string_view escaped);
 /// From UTF-8 to printable ASCII.
 std::string escape_property(std::string_view text);
 
-} // namespace appearance::settings
+} // namespace game::addon_formats

@@ -9,7 +9,7 @@
 
 #include <map>
 
-namespace appearance::settings {
+namespace game::addon_formats {
 
 namespace files = game::files;
 using base::text::byte_order_mark;
@@ -199,4 +199,4 @@ Result<std::string_view> options_body(std::string_view bytes) {
     return bytes;
 }
 
-} // namespace appearance::settings
+} // namespace game::addon_formats

@@ -7,7 +7,7 @@
 
 /// The game's own files that say which add-ons are active. The writers change the lines that are about add-ons and
 /// keep every other byte; they refuse to write when the file is no longer what was read.
-namespace appearance::settings {
+namespace game::addon_formats {
 
 namespace fs = std::filesystem;
 
@@ -70,4 +70,4 @@ std::string_view without_ending(std::string_view line);
 /// The text of an "options.txt" after any byte order marks. Fails unless `bytes` are UTF-8.
 game::Result<std::string_view> options_body(std::string_view bytes);
 
-} // namespace appearance::settings
+} // namespace game::addon_formats

@@ -11,7 +11,7 @@
 #include <memory>
 #include <set>
 
-namespace appearance::archive {
+namespace game::addon_formats {
 
 using game::invalid;
 using game::Result;
@@ -249,4 +249,4 @@ Result<void> unpack(const Bytes& zip, const Entry& entry, const std::function<vo
     return {};
 }
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

@@ -7,7 +7,7 @@
 
 /// Reads a ZIP's own records, and accepts only the plain layout on which every ZIP reader agrees: one disk, no
 /// ZIP64, no encryption, local headers that repeat the directory, and entries that do not overlap.
-namespace appearance::archive {
+namespace game::addon_formats {
 
 struct Bytes {
     std::uint64_t size;
@@ -62,4 +62,4 @@ game::Result<std::vector<Entry>> read_entries(const Bytes& zip, const Directory&
 /// Hands the entry's content to `sink` piece by piece; fails unless it has the declared size and CRC.
 game::Result<void> unpack(const Bytes& zip, const Entry& entry, const std::function<void(std::string_view)>& sink);
 
-} // namespace appearance::archive
+} // namespace game::addon_formats

@@ -11,8 +11,6 @@
 
 namespace game::client_defaults {
 
-namespace settings = appearance::settings;
-
 namespace {
 
 constexpr std::string_view version_key = "version";
@@ -22,12 +20,12 @@ constexpr std::string_view mod_defaults = "client_defaults/mods";
 std::optional<std::set<std::string_view>> launcher_keys(std::string_view body) {
     std::set<std::string_view> keys;
     while (!body.empty()) {
-        const std::string_view line = settings::without_ending(settings::take_line(body));
+        const std::string_view line = game::addon_formats::without_ending(game::addon_formats::take_line(body));
         if (line.empty())
             continue;
         const std::string_view key = line.substr(0, line.find(':'));
-        if (key == line ||
-            (key != version_key && key != settings::resource_packs_key && key != settings::incompatible_packs_key))
+        if (key == line || (key != version_key && key != game::addon_formats::resource_packs_key &&
+                            key != game::addon_formats::incompatible_packs_key))
             return std::nullopt;
         keys.insert(key);
     }
@@ -37,11 +35,11 @@ std::optional<std::set<std::string_view>> launcher_keys(std::string_view body) {
 Result<std::string> with_default_options(std::string text, bool has_version) {
     using Options = std::map<std::string, std::string>;
     const Options defaults = TRY(json::from_text<Options>(base::embedded("client_defaults/options.json")));
-    const std::string_view ending = settings::line_ending(text);
+    const std::string_view ending = game::addon_formats::line_ending(text);
     if (!has_version)
-        settings::append_setting(text, version_key, ':', settings::options_version, ending);
+        game::addon_formats::append_setting(text, version_key, ':', game::addon_formats::options_version, ending);
     for (const auto& [key, value] : defaults)
-        settings::append_setting(text, key, ':', value, ending);
+        game::addon_formats::append_setting(text, key, ':', value, ending);
     return text;
 }
 
@@ -78,7 +76,7 @@ Result<SeedOutcome> seed_options(const fs::path& game_dir) {
     const fs::path path = TRY(files::safe_join(game_dir, "options.txt"));
     const auto before = TRY(read_settings_file(path));
     const std::string bytes = before.value_or("");
-    const std::string_view body = TRY(settings::options_body(bytes));
+    const std::string_view body = TRY(game::addon_formats::options_body(bytes));
     const auto keys = launcher_keys(body);
     if (!keys)
         return SeedOutcome::Preserved;

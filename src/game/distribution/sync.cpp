@@ -215,7 +215,7 @@ private:
             if (!kind)
                 continue;
             TRY(cancel_.check());
-            if (const auto checked = appearance::archive::validate_zip(cache / file.sha256, *kind); !checked) {
+            if (const auto checked = game::addon_formats::validate_zip(cache / file.sha256, *kind); !checked) {
                 abandon_download();
                 return std::unexpected(checked.error());
             }

@@ -44,7 +44,7 @@ Result<void> validate_path(std::string_view path, std::set<std::string>& seen) {
     const std::string lower = text::lower(path);
     if (lower.contains('~'))
         return invalid("Манифест требует полные имена файлов Windows.");
-    if (appearance::is_auth_mod_name(lower))
+    if (game::addon_formats::is_auth_mod_name(lower))
         return invalid("Tavrel Auth управляется лаунчером и не может заменяться или удаляться манифестом.");
     if (launcher_owned_config(lower))
         return invalid("Настройки Iris принадлежат игроку.");
@@ -70,7 +70,7 @@ Result<void> validate_rule(const PackFile& file) {
 
 Result<void> validate_content(const PackFile& file) {
     TRY(download::Checksum::sha256(file.sha256).validate());
-    const std::uint64_t limit = archive_kind(file.path) ? appearance::archive::max_archive_size : max_file_size;
+    const std::uint64_t limit = archive_kind(file.path) ? game::addon_formats::max_archive_size : max_file_size;
     if (file.size == 0 || file.size > limit)
         return invalid("Некорректный размер файла сборки.");
     return {};
@@ -114,12 +114,12 @@ bool launcher_owned_config(std::string_view path) {
     return text::equal_ignoring_ascii_case(path, "config/iris.properties");
 }
 
-std::optional<appearance::Kind> archive_kind(std::string_view path) {
+std::optional<game::addon_formats::Kind> archive_kind(std::string_view path) {
     const auto components = text::split(path, '/');
     if (components.size() != 2 || !components[1].ends_with(".zip") || components[1] == ".zip")
         return std::nullopt;
-    for (const auto kind : {appearance::Kind::ResourcePack, appearance::Kind::ShaderPack})
-        if (components[0] == appearance::folder_name(kind))
+    for (const auto kind : {game::addon_formats::Kind::ResourcePack, game::addon_formats::Kind::ShaderPack})
+        if (components[0] == game::addon_formats::folder_name(kind))
             return kind;
     return std::nullopt;
 }

@@ -81,7 +81,7 @@ Result<void> validate_owned(Manifest& manifest);
 bool launcher_owned_config(std::string_view path);
 
 /// The kind of a ZIP directly in "resourcepacks" or "shaderpacks".
-std::optional<appearance::Kind> archive_kind(std::string_view path);
+std::optional<game::addon_formats::Kind> archive_kind(std::string_view path);
 
 /// Whether `path` is one of the few KubeJS files that client and server must agree on.
 bool is_shared_kubejs(std::string_view path);

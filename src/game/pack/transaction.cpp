@@ -71,9 +71,9 @@ private:
         return {};
     }
 
-    Result<void> preflight_archive(const PackFile& file, appearance::Kind kind, const fs::path& destination) {
+    Result<void> preflight_archive(const PackFile& file, game::addon_formats::Kind kind, const fs::path& destination) {
         const fs::path source = TRY(cached(file));
-        TRY(appearance::archive::validate_zip(source, kind));
+        TRY(game::addon_formats::validate_zip(source, kind));
         if (previous_files_.find(file.path))
             return {};
         if (const auto existing = TRY(files::link_metadata(destination))) {

@@ -11,7 +11,7 @@
 
 namespace ui {
 
-using appearance::Kind;
+using game::addon_formats::Kind;
 
 AppearanceModel::AppearanceModel(ShellModel& shell) : shell_(shell) {
     connect(this, &AppearanceModel::appearance_search_changed, this,

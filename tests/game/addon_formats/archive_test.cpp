@@ -10,7 +10,7 @@
 
 #include <set>
 
-namespace appearance::archive {
+namespace game::addon_formats {
 namespace {
 
 using namespace support;
@@ -1016,4 +1016,4 @@ TEST(PackMcmeta, RawControlCharactersAreTakenInsideStringsAlone) {
 }
 
 } // namespace
-} // namespace appearance::archive
+} // namespace game::addon_formats

@@ -18,7 +18,7 @@
 #include <optional>
 #include <random>
 
-namespace appearance::archive {
+namespace game::addon_formats {
 namespace {
 
 constexpr std::array<std::string_view, 2> auth_mod_ids{"tavrel_auth", "tavrel-auth"};
@@ -598,4 +598,4 @@ TEST(EscapeScan, TheScanAnswersAsThePlainReadingOnDocumentsNearTheId) {
 }
 
 } // namespace
-} // namespace appearance::archive
+} // namespace game::addon_formats

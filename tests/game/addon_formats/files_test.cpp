@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-namespace appearance {
+namespace game::addon_formats {
 namespace {
 
 using namespace support;
@@ -80,4 +80,4 @@ TEST(AddonFiles, NamesMustSuitTheirKind) {
 }
 
 } // namespace
-} // namespace appearance
+} // namespace game::addon_formats

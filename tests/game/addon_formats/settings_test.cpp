@@ -3,7 +3,7 @@
 #include "support/files.h"
 #include "support/results.h"
 
-namespace appearance::settings {
+namespace game::addon_formats {
 namespace {
 
 using namespace support;
@@ -113,4 +113,4 @@ TEST_F(GameSettings, SelectingAShaderKeepsEveryOtherIrisLine) {
 }
 
 } // namespace
-} // namespace appearance::settings
+} // namespace game::addon_formats
