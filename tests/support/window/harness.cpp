@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -15,9 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
+#include <QScreen>
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -416,6 +420,87 @@ bool WindowTest::drop_files(const QString& name, const std::vector<fs::path>& fi
 void WindowTest::cancel_drag() {
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(&window(), &leave);
+}
+
+namespace {
+
+QString names_of(Qt::DropActions actions) {
+    QStringList names;
+    if (actions & Qt::CopyAction)
+        names << "copy";
+    if (actions & Qt::MoveAction)
+        names << "move";
+    return names.join(',');
+}
+
+/// The action in one of the source's lines that report an answer, or empty for another line.
+QString action_in(const QString& line) {
+    for (const QString answer : {"status ", "finished ", "result "}) {
+        if (line.startsWith(answer))
+            return line.mid(answer.size());
+    }
+    return {};
+}
+
+} // namespace
+
+// The tests' X server runs no window manager, and a drop needs none: its protocol runs between the two programs alone,
+// the source finding the window under the pointer itself; under one it goes the same. The press on the source gives it
+// the keyboard, as a file manager takes it.
+bool WindowTest::drop_from_program(const QString& name, const fs::path& file, DragSource source) {
+    const QPoint target = window().mapToGlobal(reach(name));
+    const QRect place(window().screen()->geometry().bottomRight() - QPoint(140, 110), QSize(120, 90));
+    require(testing::AssertionResult(!window().frameGeometry().intersects(place)) << "no room beside the window");
+
+    QProcess program;
+    QStringList said;
+    QObject::connect(&program, &QProcess::readyReadStandardOutput, [&] {
+        while (program.canReadLine())
+            said << QString::fromUtf8(program.readLine()).trimmed();
+    });
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto waits_for = [&](const std::function<bool()>& condition, std::string_view what) {
+        require(testing::AssertionResult(wait_until(condition))
+                << "the source " << what << "; it said: " << said.join(" | ").toStdString());
+    };
+    const auto answered = [&] {
+        return std::ranges::count_if(said, [](const QString& line) { return line.startsWith("status "); });
+    };
+    // The pointer is moved and pressed through the XTest extension, as a hand moves it.
+    const auto hand = [&](const QStringList& arguments) {
+        QProcess xdotool;
+        xdotool.setProcessChannelMode(QProcess::ForwardedChannels);
+        xdotool.start("xdotool", arguments);
+        const auto done = [&] { return xdotool.state() == QProcess::NotRunning; };
+        require(testing::AssertionResult(wait_until(done) && xdotool.exitCode() == 0)
+                << "xdotool " << arguments.join(' ').toStdString() << " failed");
+    };
+    const auto at = [](QPoint point) { return QStringList{QString::number(point.x()), QString::number(point.y())}; };
+
+    const QPoint rest = QCursor::pos();
+    program.start(DRAG_SOURCE,
+                  QStringList{file.c_str(), names_of(source.offered), names_of(source.proposed)} + at(place.topLeft()));
+    waits_for([&] { return said.contains("ready"); }, "shows no window");
+    hand(QStringList{"mousemove"} + at(place.center()) + QStringList{"mousedown", "1"});
+    waits_for([&] { return said.contains("dragging"); }, "starts no drag");
+    // Each position is sent once the one before it is answered, so each is waited for.
+    for (const QPoint step : {QPoint(0, 0), QPoint(1, 0), QPoint(1, 1), QPoint(0, 1)}) {
+        const auto before = answered();
+        hand(QStringList{"mousemove"} + at(target + step));
+        waits_for([&] { return answered() > before; }, "gets no answer to a position");
+    }
+    hand({"mouseup", "1"});
+    waits_for([&] { return program.state() == QProcess::NotRunning; }, "never ends");
+    hand(QStringList{"mousemove"} + at(rest));
+
+    EXPECT_EQ(program.exitCode(), 0) << said.join(" | ").toStdString();
+    for (const QString& line : said) {
+        const QString action = action_in(line);
+        EXPECT_TRUE(action.isEmpty() || action == "copy" || action == "refused" || action == "ignore")
+            << "the source reads «" << line.toStdString() << "»";
+    }
+    EXPECT_FALSE(said.contains("removed")) << "the source removed its file";
+    return said.contains("finished copy");
 }
 
 void WindowTest::take_keyboard_away() {

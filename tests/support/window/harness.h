@@ -114,6 +114,8 @@ protected:
     static constexpr DragSource file_manager{Qt::CopyAction | Qt::MoveAction, Qt::MoveAction};
     /// A source that offers nothing but a move.
     static constexpr DragSource mover{Qt::MoveAction, Qt::MoveAction};
+    /// A source that offers nothing but a copy.
+    static constexpr DragSource copier{Qt::CopyAction, Qt::CopyAction};
 
     /// Holds files from the desktop over the item, moving a little over it as a hand does, or lets them go there. True
     /// when the window takes them. Every answer of the window on the way, from the entry through each position update
@@ -121,6 +123,11 @@ protected:
     bool drag_files(const QString& name, const std::vector<fs::path>& files, DragSource source = {});
     bool drop_files(const QString& name, const std::vector<fs::path>& files, DragSource source = {});
     void cancel_drag();
+    /// Drags the file onto the item from a program of its own over the X display, as a player drags it from a file
+    /// manager: the pointer presses on that program's window, moves onto the item and a little over it, and lets go.
+    /// True when the window takes it. Every answer that the program reads in the protocol, to each position update and
+    /// to the drop, and what the drag ends as for it must be a copy or a refusal, or the test fails.
+    bool drop_from_program(const QString& name, const fs::path& file, DragSource source = {});
 
     /// Makes the next file or folder panel answer with `path`, or be cancelled. Call it before opening the panel.
     void answer_panel(std::optional<fs::path> path);
