@@ -314,6 +314,48 @@ TEST_F(AddonsPage, FilesAreTakenAsCopiesOrNotAtAllWhateverTheirSourceAsksFor) {
     EXPECT_FALSE(fs::exists(game_dir() / "resourcepacks/Other.zip"));
 }
 
+// The same with a file dragged from another program over the display, as from a file manager: what is judged is the
+// answer that the program reads in the protocol, at each position update and at the drop.
+TEST_F(AddonsPage, AFileDraggedFromAnotherProgramIsCopiedInAndStaysThere) {
+    const struct {
+        support::DragSource source;
+        std::string name;
+        bool taken;
+    } drops[] = {{file_manager, "Moved.zip", true}, {copier, "Copied.zip", true}, {mover, "Kept.zip", false}};
+    for (const auto& [source, name, taken] : drops) {
+        const fs::path pack = file(name, sandbox::make_resource_pack(name));
+        EXPECT_EQ(drop_from_program("addon_cards", pack, source), taken) << name;
+        EXPECT_TRUE(wait_until([&] { return fs::exists(game_dir() / "resourcepacks" / name) == taken; })) << name;
+        ASSERT_TRUE(idle());
+        EXPECT_TRUE(fs::exists(pack)) << name;
+    }
+}
+
+TEST_F(AddonsPage, AFileDraggedFromAnotherProgramWhileAQuestionIsOpenIsTurnedAwayAndStaysThere) {
+    const QString question = "В игровом каталоге уже есть «Own.zip». Заменить этот файл?";
+    const fs::path pack = file("Own.zip", sandbox::make_resource_pack("own"));
+    answer_panel(pack);
+    click("Загрузить текстурпак");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(game_dir() / "resourcepacks/Own.zip"); }));
+    ASSERT_TRUE(idle());
+    answer_panel(pack);
+    click("Загрузить текстурпак");
+    ASSERT_TRUE(appears(question));
+    const fs::path other = file("Other.zip", sandbox::make_resource_pack("other"));
+    for (const support::DragSource source : {file_manager, copier, mover}) {
+        for (const QString& place : {QString("addon_cards"), question}) {
+            EXPECT_FALSE(drop_from_program(place, other, source)) << place.toStdString();
+            EXPECT_TRUE(fs::exists(other)) << place.toStdString();
+        }
+    }
+    EXPECT_TRUE(appears("Файл не принят: сначала ответьте на вопрос, затем перетащите его ещё раз."));
+    // The source took the keyboard when the player pressed on it.
+    take_keyboard_back();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(disappears(question));
+    EXPECT_FALSE(fs::exists(game_dir() / "resourcepacks/Other.zip"));
+}
+
 TEST_F(AddonsPage, AnObfuscatedModWhoseClassNamesDifferInCaseAloneIsImported) {
     const std::string class_file = std::string("\xca\xfe\xba\xbe\0\0\0\x41", 8);
     const std::string bytes = sandbox::make_zip({{"META-INF/"},

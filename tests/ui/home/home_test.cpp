@@ -176,6 +176,23 @@ TEST_F(Home, AFileDroppedOnTheChooserIsToldAboveItAndTheNoticeGoesAloneWithItsOk
     }
 }
 
+// Dragged from another program over the display, as from a file manager, the file is turned away by the answer that
+// that program reads in the protocol, whatever it asks for.
+TEST_F(Home, AFileDraggedFromAnotherProgramOntoTheChooserIsTurnedAwayAndStaysThere) {
+    const TempDir place;
+    write_file(place / "Pack.zip", "a pack of the player's");
+    click("Установить");
+    ASSERT_TRUE(appears("Выбор папки установки"));
+    for (const DragSource source : {file_manager, copier, mover}) {
+        for (const QString& name : {QString("Выбор папки установки"), QString("Изменить")}) {
+            EXPECT_FALSE(drop_from_program(name, place / "Pack.zip", source)) << name.toStdString();
+            EXPECT_TRUE(fs::exists(place / "Pack.zip")) << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(appears("Файл не принят: сначала закройте это окно, затем перетащите его ещё раз."));
+    EXPECT_TRUE(appears("Выбор папки установки"));
+}
+
 TEST_F(Home, AnInstallationCanBeStoppedOrCutShortByQuittingAndThenGoesOn) {
     // Cut short and then held, the download of Java is resumed after a pause, and so is shown part done.
     box.inject(sandbox::JavaVendor::storage_url, fault::Drop{1000}, 1);
