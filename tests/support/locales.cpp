@@ -6,8 +6,23 @@
 #include <stdexcept>
 
 namespace support {
+namespace {
 
 using namespace std::chrono_literals;
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void restore(const char* name, const std::optional<std::string>& value) {
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+} // namespace
 
 Locales::Locales(const std::vector<std::pair<std::string, std::string>>& locales) {
     for (const auto& [name, charset] : locales) {
@@ -18,16 +33,15 @@ Locales::Locales(const std::vector<std::pair<std::string, std::string>>& locales
             throw std::runtime_error("localedef cannot make " + name + ": " +
                                      (made ? made->errors : made.error().message()));
     }
-    if (const char* usual = std::getenv("LOCPATH"))
-        usual_ = usual;
+    usual_path_ = variable("LOCPATH");
+    usual_languages_ = variable("LANGUAGE");
     ::setenv("LOCPATH", (folder_.path().string() + ":/usr/lib/locale").c_str(), 1);
+    ::unsetenv("LANGUAGE");
 }
 
 Locales::~Locales() {
-    if (usual_)
-        ::setenv("LOCPATH", usual_->c_str(), 1);
-    else
-        ::unsetenv("LOCPATH");
+    restore("LOCPATH", usual_path_);
+    restore("LANGUAGE", usual_languages_);
 }
 
 } // namespace support
