@@ -132,11 +132,13 @@ void record(const profile::Store& store, std::string_view stage, json::Value fie
     const std::string line = json::compact(std::move(entry)) + '\n';
 
     const fs::path folder = files::is_folder(store.logs_dir()) ? store.logs_dir() : store.root();
-    if (const auto written = append(folder / "launcher-diagnostics.jsonl", line); !written) {
-        const auto text =
-            fmt::format("Launcher diagnostics unavailable: {}; {}", platform::error_text(written.error()), line);
-        std::fputs(text.c_str(), stderr);
-    }
+    const auto written = append(folder / "launcher-diagnostics.jsonl", line);
+    // Before the first install there is no game folder, and so no log to keep: nothing failed.
+    if (written || (written.error() == std::errc::no_such_file_or_directory && !files::is_present(store.root())))
+        return;
+    const auto text =
+        fmt::format("Launcher diagnostics unavailable: {}; {}", platform::error_text(written.error()), line);
+    std::fputs(text.c_str(), stderr);
 }
 
 } // namespace game::diagnostics

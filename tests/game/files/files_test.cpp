@@ -514,10 +514,18 @@ TEST_F(Files, AHostileArchiveWritesNothing) {
 TEST_F(Files, DiagnosticsGoToTheLogsFolderOrTheNextBestPlace) {
     const profile::Store store(dir / "game");
     const std::string name = "launcher-diagnostics.jsonl";
+    // Before the first install the game folder is not there yet, and a record has nowhere to go: no failure to tell.
+    testing::internal::CaptureStderr();
+    diagnostics::record(store, "before the first install");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(is_present(store.root()));
+    // A game folder that is a file is one.
+    write_file(store.root(), "");
     testing::internal::CaptureStderr();
     diagnostics::record(store, "homeless");
     EXPECT_THAT(testing::internal::GetCapturedStderr(),
                 testing::MatchesRegex("Launcher diagnostics unavailable: .*; .*homeless.*\n"));
+    fs::remove(store.root());
 
     fs::create_directories(store.root());
     diagnostics::record(store, "early", json::Object{{"b", 1}, {"a", "x"}});
