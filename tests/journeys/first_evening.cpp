@@ -15,7 +15,8 @@ using sandbox::AccountService;
 /// A new player's way from the sign-in form into the game, through the window's own controls.
 class Journey : public WindowTest {
 protected:
-    Journey() : WindowTest(Outside::Inherited) {}
+    // The folder of pictures holds one journey: an earlier one may have shown other steps under the same numbers.
+    Journey() : WindowTest(Outside::Inherited) { remove_pictures("journey-"); }
 
     ~Journey() override {
         if (game_ && game_->alive())

@@ -305,6 +305,13 @@ void WindowTest::save_picture(const QImage& picture, const QString& name) {
     require(testing::AssertionResult(picture.save(SCREENS_DIR "/" + name + ".png")) << "cannot save the screenshot");
 }
 
+void WindowTest::remove_pictures(std::string_view prefix) {
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(SCREENS_DIR, missing))
+        if (const std::string name = entry.path().filename(); name.starts_with(prefix) && name.ends_with(".png"))
+            fs::remove(entry.path());
+}
+
 QPoint WindowTest::reach(const QString& name) {
     require(appears(name));
     settle();

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string_view>
 
 /// Lets GoogleTest print Qt's texts.
 void PrintTo(const QString& text, std::ostream* out);
@@ -144,6 +145,9 @@ protected:
     QImage panel_picture() const { return panel_picture_; }
     /// Saves it as build/screens/<name>.png.
     static void save_picture(const QImage& picture, const QString& name);
+    /// Removes the pictures of build/screens/ whose names start with `prefix`: those of an earlier run, whose numbers
+    /// would clash with this one's.
+    static void remove_pictures(std::string_view prefix);
 
     /// Add other services before the first start.
     support::Sandbox box;
