@@ -166,13 +166,40 @@ private:
     fs::path relative_;
 };
 
+/// Records whose places the program knows only once it runs, such as those of a list that is compiled in. Defined
+/// once at namespace scope, as a `SavedRecord` is; `relatives` is asked whenever the list is read.
+class SavedRecords {
+public:
+    SavedRecords(RecordFolder folder, std::function<std::vector<fs::path>()> relatives);
+
+    SavedRecords(const SavedRecords&) = delete;
+    SavedRecords& operator=(const SavedRecords&) = delete;
+};
+
+/// A writer of files beside their places whose folders only what lies on disk tells, such as the copies of a modpack's
+/// files. Defined once at namespace scope beside the writer, `clear` is run by `remove_unfinished_saves` with the
+/// folder of the records, and removes what a killed write left there, by names that only the launcher makes.
+class UnfinishedWrites {
+public:
+    UnfinishedWrites(RecordFolder folder, std::function<void(const fs::path&)> clear);
+
+    UnfinishedWrites(const UnfinishedWrites&) = delete;
+    UnfinishedWrites& operator=(const UnfinishedWrites&) = delete;
+};
+
 /// Every record kept in the folder, relative to it.
 std::vector<fs::path> saved_records(RecordFolder records);
 
 /// Removes what `atomic_bytes` of every record kept in `folder` left beside it in a process killed midway: regular
 /// files with a record's temporary names alone, so that no other file goes, nor anything in a folder that is a link or
-/// lies beyond one. The caller excludes every writer of those records. A file that cannot be removed stays.
+/// lies beyond one; then runs the clearing of every `UnfinishedWrites` of the folder. The caller excludes every writer
+/// of those records and files. A file that cannot be removed stays.
 void remove_unfinished_saves(RecordFolder records, const fs::path& folder);
+
+/// Removes the regular files of `top / relative` whose names are `temporary_name`s of one of `prefixes`, as
+/// `remove_unfinished_saves` does: nothing in a folder that is a link or lies beyond one, and no other file.
+void remove_temporary_files(const fs::path& top, const fs::path& relative,
+                            const std::vector<std::string_view>& prefixes);
 
 /// `atomic_bytes` of a record or a value as indented JSON.
 template <class T>

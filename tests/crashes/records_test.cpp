@@ -29,7 +29,6 @@ const struct Staying {
     {RecordFolder::Client, "profiles/main/logs/launch-plan.json", "written before the install lock is taken"},
     {RecordFolder::Client, "cache/appearance-catalog-v2-", "the add-ons page writes it without the lock"},
     {RecordFolder::Client, "cache/appearance-images/", "the add-ons page writes them without the lock"},
-    {RecordFolder::Client, "profiles/main/game/config/", "seeded mod settings, named by the embedded defaults"},
     {RecordFolder::Client, "profiles/main/installations/", "a client's own files, which its inventory leaves out"},
     {RecordFolder::Data, "profile-cache/", "the skin cache, in folders named after the account"},
 };

@@ -4,6 +4,7 @@
 #include "game/addon_formats/settings.h"
 #include "game/client_defaults/settings_file.h"
 #include "game/files.h"
+#include "game/profile/store.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +15,21 @@ namespace game::client_defaults {
 namespace {
 
 constexpr std::string_view version_key = "version";
+constexpr std::string_view game_defaults = "client_defaults/game";
 constexpr std::string_view mod_defaults = "client_defaults/mods";
+
+/// Every file that seeding may write, below the client folder; each is written whole or not at all.
+std::vector<fs::path> seeded_files() {
+    const fs::path game = fs::path(profile::profile_folder) / "game";
+    std::vector<fs::path> relatives;
+    for (const std::string& file : base::embedded_files(game_defaults))
+        relatives.push_back(game / file);
+    for (const std::string& file : base::embedded_files(mod_defaults))
+        relatives.push_back(game / file.substr(file.find('/') + 1));
+    return relatives;
+}
+
+const files::SavedRecords seeded_records(files::RecordFolder::Client, seeded_files);
 
 /// The keys in an "options.txt" that only the add-on manager has written to; nothing when it holds anything else.
 std::optional<std::set<std::string_view>> launcher_keys(std::string_view body) {
@@ -83,7 +98,7 @@ Result<SeedOutcome> seed_options(const fs::path& game_dir) {
     const std::string text = TRY(with_default_options(bytes, keys->contains(version_key)));
 
     // The options go last: once they are written, no later call seeds anything.
-    TRY(seed_files(game_dir, "client_defaults/game"));
+    TRY(seed_files(game_dir, game_defaults));
     TRY(seed_installed_mods(game_dir));
     const auto current = TRY(read_settings_file(path));
     if (current != before)

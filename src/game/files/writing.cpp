@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -118,11 +119,23 @@ struct KnownRecord {
     fs::path relative;
 };
 
+struct KnownRecordList {
+    RecordFolder folder;
+    std::function<std::vector<fs::path>()> relatives;
+};
+
+struct KnownWriter {
+    RecordFolder folder;
+    std::function<void(const fs::path&)> clear;
+};
+
 /// Filled as the program starts, by the definitions of the records. Never destroyed, for threads that save as the
 /// program ends.
 struct KnownRecords {
     std::mutex mutex;
     std::vector<KnownRecord> records;
+    std::vector<KnownRecordList> lists;
+    std::vector<KnownWriter> writers;
 };
 
 KnownRecords& known_records() {
@@ -132,13 +145,36 @@ KnownRecords& known_records() {
 
 /// The folders, relative to the folder of the records, each with the names of the records that it holds.
 std::map<fs::path, std::vector<std::string>> record_names_by_folder(RecordFolder records) {
-    KnownRecords& known = known_records();
-    const std::scoped_lock lock(known.mutex);
     std::map<fs::path, std::vector<std::string>> names;
-    for (const auto& [folder, relative] : known.records)
-        if (folder == records)
-            names[relative.parent_path()].push_back(base::text::lossy_utf8(relative.filename().native()));
+    for (const fs::path& relative : saved_records(records))
+        names[relative.parent_path()].push_back(base::text::lossy_utf8(relative.filename().native()));
     return names;
+}
+
+/// The folder `relative` below the open folder `top`, each of its folders opened below the one above it and never
+/// through a link; none when one is missing or cannot be opened.
+std::optional<base::Descriptor> open_below(const base::Descriptor& top, const fs::path& relative) {
+    auto holder = platform::open_folder(top.get(), ".");
+    for (const fs::path& name : relative) {
+        if (!holder)
+            return std::nullopt;
+        holder = platform::open_folder(holder->get(), name.c_str());
+    }
+    if (!holder)
+        return std::nullopt;
+    return std::move(*holder);
+}
+
+/// Removes the regular files of an open folder whose names `ours` accepts.
+template <class Ours>
+void remove_files_named(const base::Descriptor& folder, const Ours& ours) {
+    for (const auto& entry : platform::list_entries(folder).value_or(std::vector<platform::FolderEntry>())) {
+        if (!ours(entry.name))
+            continue;
+        struct stat status {};
+        if (::fstatat(folder.get(), entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+            ::unlinkat(folder.get(), entry.name.c_str(), 0);
+    }
 }
 
 } // namespace
@@ -149,13 +185,33 @@ SavedRecord::SavedRecord(RecordFolder folder, fs::path relative) : relative_(std
     known.records.push_back({folder, relative_});
 }
 
-std::vector<fs::path> saved_records(RecordFolder records) {
+SavedRecords::SavedRecords(RecordFolder folder, std::function<std::vector<fs::path>()> relatives) {
     KnownRecords& known = known_records();
     const std::scoped_lock lock(known.mutex);
+    known.lists.push_back({folder, std::move(relatives)});
+}
+
+UnfinishedWrites::UnfinishedWrites(RecordFolder folder, std::function<void(const fs::path&)> clear) {
+    KnownRecords& known = known_records();
+    const std::scoped_lock lock(known.mutex);
+    known.writers.push_back({folder, std::move(clear)});
+}
+
+std::vector<fs::path> saved_records(RecordFolder records) {
+    KnownRecords& known = known_records();
     std::vector<fs::path> relatives;
-    for (const auto& [folder, relative] : known.records)
-        if (folder == records)
-            relatives.push_back(relative);
+    std::vector<KnownRecordList> lists;
+    {
+        const std::scoped_lock lock(known.mutex);
+        for (const auto& [folder, relative] : known.records)
+            if (folder == records)
+                relatives.push_back(relative);
+        for (const KnownRecordList& list : known.lists)
+            if (list.folder == records)
+                lists.push_back(list);
+    }
+    for (const KnownRecordList& list : lists)
+        std::ranges::move(list.relatives(), std::back_inserter(relatives));
     return relatives;
 }
 
@@ -165,30 +221,32 @@ void remove_unfinished_saves(RecordFolder records, const fs::path& folder) {
     const auto top = platform::open_folder(AT_FDCWD, folder.c_str());
     if (!top)
         return;
-    for (const auto& [relative, names] : record_names_by_folder(records)) {
-        base::Descriptor holder;
-        bool reached = true;
-        for (const fs::path& name : relative) {
-            auto below = platform::open_folder(holder ? holder.get() : top->get(), name.c_str());
-            if (!below) {
-                reached = false;
-                break;
-            }
-            holder = std::move(*below);
-        }
-        if (!reached)
-            continue;
-        const base::Descriptor& records_folder = relative.empty() ? *top : holder;
-        for (const auto& entry :
-             platform::list_entries(records_folder).value_or(std::vector<platform::FolderEntry>())) {
-            if (std::ranges::none_of(names, [&](const auto& name) { return is_temporary_name(entry.name, name); }))
-                continue;
-            struct stat status {};
-            if (::fstatat(records_folder.get(), entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(status.st_mode))
-                ::unlinkat(records_folder.get(), entry.name.c_str(), 0);
-        }
+    for (const auto& [relative, names] : record_names_by_folder(records))
+        if (const auto records_folder = open_below(*top, relative))
+            remove_files_named(*records_folder, [&](const std::string& name) {
+                return std::ranges::any_of(names, [&](const auto& record) { return is_temporary_name(name, record); });
+            });
+
+    std::vector<KnownWriter> writers;
+    {
+        KnownRecords& known = known_records();
+        const std::scoped_lock lock(known.mutex);
+        for (const KnownWriter& writer : known.writers)
+            if (writer.folder == records)
+                writers.push_back(writer);
     }
+    for (const KnownWriter& writer : writers)
+        writer.clear(folder);
+}
+
+void remove_temporary_files(const fs::path& top, const fs::path& relative,
+                            const std::vector<std::string_view>& prefixes) {
+    const auto opened = platform::open_folder(AT_FDCWD, top.c_str());
+    const auto folder = opened ? open_below(*opened, relative) : std::nullopt;
+    if (folder)
+        remove_files_named(*folder, [&](const std::string& name) {
+            return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return is_temporary_name(name, prefix); });
+        });
 }
 
 Result<void> copy_atomic(const fs::path& source, const fs::path& destination, const Cancel& cancel, Existing existing) {
