@@ -162,7 +162,6 @@ Outcome run_request(const Store& store, const Request& request, const game::Canc
 
 Outcome execute(const Store& store, const Request& request, const game::Cancel& cancel) {
     const auto lock = TRY(take_install_lock(store));
-    remove_leftovers(store);
     // A mod that a killed run announced and did not record is recorded for good, and an announcement that cannot be
     // read is set aside. A list that cannot be read is told by the work that reads it.
     const std::optional<std::string> notice = settle_user_mods(store).value_or(std::nullopt);

@@ -143,4 +143,12 @@ void remove_leftovers(const Store& store) {
     remove_temporary_files(store.cache_dir() / "appearance-downloads", {game::addon_formats::staging_prefix});
 }
 
+namespace {
+
+// Whoever takes the install lock clears them, since add-on work holds it for all of its writes.
+const game::files::UnfinishedWrites addon_writes(game::files::RecordFolder::Client,
+                                                 [](const fs::path& root) { remove_leftovers(Store(root)); });
+
+} // namespace
+
 } // namespace appearance

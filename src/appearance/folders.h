@@ -38,7 +38,7 @@ Result<fs::path> backup_path(const Store& store, game::addon_formats::Kind kind,
 /// their names alone, so no file of the player's is touched; only regular files go, never a link or a folder, and
 /// nothing is removed in a folder that is a link or lies beyond one. Of folders only the backups' own go, and only
 /// empty, as a run killed before its backup was whole leaves them. Whoever calls this holds the install lock, so no
-/// other copy is writing there. A file that cannot be removed is left.
+/// other copy is writing there. A file that cannot be removed is left. The install lock runs it as it is taken.
 void remove_leftovers(const Store& store);
 
 } // namespace appearance

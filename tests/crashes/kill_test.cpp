@@ -36,10 +36,13 @@ const Row rows[] = {
     {"PackQueued", Road::FirstInstall, Appears{"profiles/main", "pending-pack.json"}},
     {"PackModInPlace", Road::FirstInstall, Appears{"profiles/main/game/mods", "windmills-1.0.jar"}},
     {"OptionsBeingSeeded", Road::FirstInstall, Appears{"profiles/main/game", ".options.txt-"}},
+    {"PackConfigBeingCopied", Road::FirstInstall, Appears{"profiles/main/game/config", ".copy-"}},
+    {"PackModBeingCopied", Road::FirstInstall, Appears{"profiles/main/game/mods", ".copy-"}},
 
     {"NextPackFileHalfDownloaded", Road::PackUpgrade, Stalled{next_pack_file, 16}},
     {"UpgradeQueued", Road::PackUpgrade, Appears{"profiles/main", "pending-pack.json"}},
     {"FirstBackupStarted", Road::PackUpgrade, Appears{"profiles/main/backups", ""}},
+    {"PlayersConfigBeingBackedUp", Road::PackUpgrade, Appears{"profiles/main/backups/*/config", ".copy-"}},
     {"NewModInPlace", Road::PackUpgrade, Appears{"profiles/main/game/mods", "ferries-1.0.jar"}},
     {"PackRecordReplaced", Road::PackUpgrade, Replaced{"profiles/main/pack.json"}},
 
@@ -54,11 +57,7 @@ const Row rows[] = {
     {"ModPutBackButNotRecorded", Road::ModReplacedAndBack, RenamedOnto{"profiles/main/game/mods/own-mod.jar", 2}},
 };
 
-bool is_addon_road(Road road) {
-    return road == Road::ResourcePackReplacement || road == Road::ModReplacement || road == Road::ModReplacedAndBack;
-}
-
-/// What the killed run was writing is of no use; the next add-on operation clears it away.
+/// What the killed run was writing is of no use; the next run clears it away as it takes the install lock.
 std::vector<std::string> temporaries_below(const fs::path& folder) {
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -130,15 +129,16 @@ TEST_P(Killed, TheNextRunEndsWithAVerifiedClientAndEveryFileOfThePlayers) {
     const Backups saved = client.backups();
     EXPECT_THAT(saved, testing::IsSupersetOf(reference.backups()));
 
-    if (is_addon_road(row.road)) {
-        for (const char* folder : {"profiles/main/game", "profiles/main/appearance-backups"})
+    for (const char* folder : {"profiles/main/game", "profiles/main/backups", "profiles/main/appearance-backups"}) {
+        if (fs::exists(client.root / folder)) {
             EXPECT_THAT(temporaries_below(client.root / folder), IsEmpty()) << folder;
-        EXPECT_THAT(temporaries_in(client.root / "profiles/main"), IsEmpty());
+        }
     }
+    EXPECT_THAT(temporaries_in(client.root / "profiles/main"), IsEmpty());
 
     // The temporary file that the road was writing when it was killed is gone.
     if (const auto* appears = std::get_if<Appears>(&row.point); appears && appears->prefix[0] == '.') {
-        EXPECT_THAT(support::names_starting(client.root / appears->folder, appears->prefix), IsEmpty());
+        EXPECT_EQ(appeared(client, *appears), std::nullopt);
     }
 
     // Whatever the road changed of the player's is backed up as it was.
