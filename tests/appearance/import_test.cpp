@@ -7,6 +7,8 @@
 #include "game/install/manager.h"
 #include "support/killed.h"
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 
 namespace appearance {
@@ -165,6 +167,14 @@ TEST_F(Importing, AnAnnouncementThatCannotBeReadIsSetAsideAndStopsNothing) {
         {"not UTF-8", [&] { write_file(announcement, "{\"mine\xff.jar\": \"" + digest + "\"}"); }},
         {"an array", [&] { write_file(announcement, "[]"); }},
         {"a number for a digest", [&] { write_file(announcement, R"({"mine.jar": 1})"); }},
+        {"a digest of other letters",
+         [&] { write_file(announcement, R"({"mine.jar": ")" + std::string(64, 'z') + "\"}"); }},
+        {"a digest in capitals",
+         [&] {
+             std::string capitals = digest;
+             std::ranges::transform(capitals, capitals.begin(), [](unsigned char c) { return std::toupper(c); });
+             write_file(announcement, R"({"mine.jar": ")" + capitals + "\"}");
+         }},
         {"a name that leaves the folder", [&] { write_file(announcement, R"({"../mine.jar": ")" + digest + "\"}"); }},
         {"a folder", [&] { write_file(announcement / "inside", "mine"); }},
         {"a link",

@@ -219,20 +219,28 @@ auto with_unlinks_answered(Work work, const std::function<int(const fs::path&, s
 }
 
 TEST_F(Files, ARemovalGoesOnPastWhatItCannotRemoveAndNamesTheFirstPathThatStayed) {
-    // What follows a failure in its folder goes too, its folders included.
-    for (const char* name :
-         {"tree/a/stuck", "tree/a/x", "tree/a/sub/three", "tree/b/y", "tree/b/c/z", "tree/d", "tree/e/f/g/h"})
+    // What follows a failure in its folder goes too, its folders included: the first file that the removal takes in
+    // its folder is refused, whatever order the disk lists them in.
+    for (int file = 0; file < 20; ++file)
+        write_file(dir / fmt::format("tree/a/{:02}", file), "");
+    for (const char* name : {"tree/a/sub/three", "tree/b/y", "tree/b/c/z", "tree/d", "tree/e/f/g/h"})
         write_file(dir / name, "");
+    std::string stuck;
     const auto removed = with_unlinks_answered(
         [&] {
             const DescriptorLimit three(next_descriptor() + 3);
             return remove_tree(dir / "tree");
         },
-        [](const fs::path&, std::string_view name) { return name == "stuck" ? EPERM : 0; });
+        [&](const fs::path& folder, std::string_view name) {
+            if (stuck.empty() && folder == dir / "tree/a")
+                stuck = name;
+            return name == stuck ? EPERM : 0;
+        });
 
+    ASSERT_FALSE(stuck.empty());
     EXPECT_EQ(message_of(removed), fmt::format("Ошибка файлов: не удалось удалить «{}»: Operation not permitted",
-                                               (dir / "tree/a/stuck").string()));
-    EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "tree/a/stuck"));
+                                               (dir / "tree/a" / stuck).string()));
+    EXPECT_THAT(must(walk_files(dir.path(), cancel)), ElementsAre(dir / "tree/a" / stuck));
     EXPECT_THAT(must(list_folder(dir / "tree")), ElementsAre(dir / "tree/a"));
 }
 
@@ -267,27 +275,35 @@ TEST_F(Files, ARemovalThatFindsAFolderMovedAwayLeavesItWhereverItWentAndRemovesT
 }
 
 TEST_F(Files, AFolderMovedAwayDuringARemovalIsTouchedNoFurtherTheTopIncluded) {
+    enum class At { File, Folder };
     const struct {
         const char* moved;
-        /// The folder whose first removal of a file moves `moved` away.
+        /// The folder whose first removal of a file, or of a folder once that folder is empty, moves `moved` away.
         const char* in;
-    } cases[]{{"tree", "tree"}, {"tree/a", "tree/a"}, {"tree/a", "tree/a/b"}, {"tree/a/b", "tree/a/b"}};
-    for (const auto& [moved, in] : cases) {
-        SCOPED_TRACE(fmt::format("{} moved while in {}", moved, in));
+        At at;
+    } cases[]{{"tree", "tree", At::File},        {"tree/a", "tree/a", At::File},     {"tree/a", "tree/a/b", At::File},
+              {"tree/a/b", "tree/a/b", At::File}, {"tree", "tree/a", At::Folder},     {"tree/a", "tree/a/b", At::Folder},
+              {"tree/a", "tree/a", At::Folder}};
+    for (const auto& [moved, in, at] : cases) {
+        SCOPED_TRACE(fmt::format("{} moved while in {}, at a {}", moved, in, at == At::File ? "file" : "folder"));
         fs::remove_all(dir / "away");
-        for (const char* name : {"tree/1", "tree/a/2", "tree/a/3", "tree/a/b/4", "tree/a/b/5", "tree/z/6"})
+        for (const char* name :
+             {"tree/1", "tree/a/2", "tree/a/3", "tree/a/b/4", "tree/a/b/5", "tree/a/b/d/8", "tree/a/c/7", "tree/z/6"})
             write_file(dir / name, "");
         fs::create_directory(dir / "away");
+        // Folders as well as files: one that is already empty is an entry to lose too.
         const auto below = [&](const fs::path& folder) {
-            std::vector<fs::path> files;
-            for (const auto& file : must(walk_files(folder, cancel)))
-                files.push_back(file.lexically_relative(folder));
-            return files;
+            std::vector<fs::path> entries;
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                entries.push_back(entry.path().lexically_relative(folder));
+            return entries;
         };
         std::optional<std::vector<fs::path>> when_moved;
         const auto removed = with_unlinks_answered([&] { return remove_tree(dir / "tree"); },
-                                                   [&](const fs::path& folder, std::string_view) {
-                                                       if (!when_moved && folder == dir / in) {
+                                                   [&](const fs::path& folder, std::string_view name) {
+                                                       const bool of_folder = fs::is_directory(folder / name);
+                                                       if (!when_moved && folder == dir / in &&
+                                                           of_folder == (at == At::Folder)) {
                                                            when_moved = below(dir / moved);
                                                            fs::rename(dir / moved, dir / "away/moved");
                                                        }
@@ -297,7 +313,7 @@ TEST_F(Files, AFolderMovedAwayDuringARemovalIsTouchedNoFurtherTheTopIncluded) {
         EXPECT_EQ(message_of(removed), fmt::format("Ошибка файлов: папка «{}» перемещена во время удаления и "
                                                    "осталась там, куда её перенесли.",
                                                    (dir / moved).string()));
-        // Of what was moved, only the file whose removal was under way as it went is gone.
+        // Of what was moved, only the entry whose removal was under way as it went is gone.
         const auto left = below(dir / "away/moved");
         EXPECT_EQ(left.size() + 1, when_moved->size()) << testing::PrintToString(left);
         for (const auto& file : left)
