@@ -9,14 +9,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-/// tavrel-ending-game LOCK
+/// tavrel-ending-game FILE
 ///
 /// A game that holds the install lock through its standard input and ends as a game with many threads may: its first
-/// thread ends on SIGTERM, and the process goes on until its last thread ends, which it does once someone opens the
-/// lock file LOCK (within a minute in any case). It writes a line to its standard output once it is ready for SIGTERM.
+/// thread ends on SIGTERM, and the process goes on until its last thread ends, which it does once someone opens FILE,
+/// such as the lock file (within a minute in any case). It writes a line to its standard output once it is ready for
+/// SIGTERM.
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::cerr << "usage: tavrel-ending-game LOCK\n";
+        std::cerr << "usage: tavrel-ending-game FILE\n";
         return 2;
     }
     sigset_t terminate;

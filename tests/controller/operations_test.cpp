@@ -15,7 +15,11 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <future>
+
+#include <poll.h>
+#include <sys/inotify.h>
 
 namespace {
 
@@ -209,23 +213,29 @@ TEST_F(Operations, APlayThatIsRefusedOrStoppedLeavesTheClientReady) {
     EXPECT_EQ(standing, ready);
 }
 
-// A game ends as a game of many threads may: its first thread ends, and the rest hold the install lock on until the
-// launcher first tries to take it.
-TEST_F(Operations, ABootWaitsForTheLockOfTheGameOfAnEarlierLauncherThatIsEnding) {
-    install();
-    // The game's standard input is the only descriptor of the lock that is left.
+/// A game of an earlier launcher, whose standard input is the only descriptor of the install lock that is left. It ends
+/// as a game of many threads may: its first thread on SIGTERM, and the rest, which hold the lock on, once someone opens
+/// `last_thread_ends`.
+platform::Child ending_game(const game::profile::Store& store, const fs::path& last_thread_ends) {
     auto game = [&] {
-        const auto lock = must(game::install::lock(*context.store));
+        const auto lock = must(game::install::lock(store));
         return platform::Child::spawn({.program = ENDING_GAME_PROGRAM,
-                                       .arguments = {context.store->root() / "launcher.lock"},
+                                       .arguments = {last_thread_ends},
                                        .input = platform::Stdio::to(lock),
                                        .output = platform::Stdio::pipe(),
                                        .kill_on_destruction = true})
             .value();
     }();
     std::array<char, 16> line{};
-    ASSERT_EQ(game.output().read(line).value(), "ready\n");
-    must(game::process::write_marker(must(game::process::marker_path(context.store->root())), game.pid()));
+    EXPECT_EQ(game.output().read(line).value(), "ready\n");
+    must(game::process::write_marker(must(game::process::marker_path(store.root())), game.pid()));
+    return game;
+}
+
+// The launcher's first try for the lock lets the game's last threads end.
+TEST_F(Operations, ABootWaitsForTheLockOfTheGameOfAnEarlierLauncherThatIsEnding) {
+    install();
+    auto game = ending_game(*context.store, context.store->root() / "launcher.lock");
 
     std::atomic<bool> waiting = false;
     auto booting = std::async(std::launch::async, [&] {
@@ -238,6 +248,64 @@ TEST_F(Operations, ABootWaitsForTheLockOfTheGameOfAnEarlierLauncherThatIsEnding)
     const auto result = booting.get();
     EXPECT_TRUE(succeeded(result));
     EXPECT_EQ(conclude({Operation{Kind::Boot}, standing}, result, context, false).standing.state, State::Ready);
+}
+
+/// Counts the opens of a file, each of which the system tells apart from the next by its closing.
+class Opens {
+public:
+    explicit Opens(const fs::path& file) : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(::inotify_add_watch(watch_.get(), file.c_str(), IN_OPEN | IN_CLOSE), 0) << std::strerror(errno);
+    }
+
+    /// Those since the last call, once there is one at least or a minute has gone by.
+    int wait() {
+        pollfd ready{watch_.get(), POLLIN, 0};
+        ::poll(&ready, 1, 60'000);
+        return count();
+    }
+
+    /// Those since the last call.
+    int count() {
+        int opens = 0;
+        alignas(inotify_event) std::array<char, 4096> buffer{};
+        for (ssize_t length = 0; (length = ::read(watch_.get(), buffer.data(), buffer.size())) > 0;)
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return opens;
+    }
+
+private:
+    base::Descriptor watch_;
+};
+
+TEST_F(Operations, ABootThatIsCancelledWhileAnEndingGameHoldsTheLockStopsWaitingForIt) {
+    install();
+    const fs::path release = context.store->root() / "release";
+    write_file(release, "");
+    auto game = ending_game(*context.store, release);
+
+    const game::Cancel cancel;
+    std::atomic<bool> waiting = false;
+    auto booting = std::async(std::launch::async, [&] {
+        return run_operation({Kind::Boot}, context, cancel, [&](const game::download::Progress& progress) {
+            waiting = waiting || progress.title == "Minecraft уже работает";
+        });
+    });
+    ASSERT_TRUE(eventually([&] { return waiting.load(); }));
+    Opens opens(context.store->root() / "launcher.lock");
+    game.kill(SIGTERM);
+    // Its first try for the lock, once the game's first thread has ended.
+    ASSERT_GT(opens.wait(), 0);
+    cancel.request(game::CancelMode::Stop);
+    const auto result = booting.get();
+    EXPECT_TRUE(failed(result, game::ErrorKind::Cancelled));
+    // The try that may have been under way as the cancel came, and no other.
+    EXPECT_LE(opens.count(), 1);
+    ASSERT_TRUE(base::Descriptor::open(release, O_RDONLY));
+    EXPECT_TRUE(game.wait_for(std::chrono::minutes(1)).value());
 }
 
 TEST_F(Operations, ANetworkFailureIsShownButItsAddressIsNotLogged) {
