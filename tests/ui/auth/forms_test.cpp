@@ -68,6 +68,15 @@ protected:
         return name;
     }
 
+    /// Waits until a screen reader hears that the control of that name has the keyboard: it is told over the bus,
+    /// after the window has moved it.
+    testing::AssertionResult focus_heard_on(const QString& name) {
+        QString heard;
+        if (wait_until([&] { return (heard = focus_heard()) == name; }, std::chrono::seconds(30)))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "a screen reader hears the keyboard on «" << heard.toStdString() << "»";
+    }
+
     /// Holds the screen at both window sizes for a look.
     void photograph(const QString& name) {
         resize(1000, 600);
@@ -264,7 +273,7 @@ TEST_F(AccountForms, TheRailLeadsBackToTheSignInFormOnlyWhereItIsNotShown) {
     press(Qt::Key_Space);
     EXPECT_TRUE(appears("Вход"));
     EXPECT_EQ(auth().auth_screen(), Screen::SignIn);
-    EXPECT_EQ(focus_heard(), "Логин (email)") << "the keyboard is left on the form";
+    EXPECT_TRUE(focus_heard_on("Логин (email)")) << "the keyboard is left on the form";
     photograph("back_to_sign_in_by_key");
 }
 
@@ -336,7 +345,7 @@ TEST_F(AccountForms, OnceTheFormHasGoneTheKeyboardIsOnThePagesFirstControl) {
     press(Qt::Key_Return);
     ASSERT_TRUE(gets_signed_in());
     const QString play = item("main_button").property("text").toString();
-    EXPECT_EQ(focus_heard(), play);
+    EXPECT_TRUE(focus_heard_on(play));
     photograph("signed_in_by_keyboard");
 
     // A password change given up leads back to the profile page.
@@ -348,7 +357,7 @@ TEST_F(AccountForms, OnceTheFormHasGoneTheKeyboardIsOnThePagesFirstControl) {
     press(Qt::Key_Return);
     ASSERT_TRUE(gets_signed_in());
     ASSERT_EQ(launcher().shell.current_page(), ui::ShellModel::Page::Profile);
-    EXPECT_EQ(focus_heard(), "Увеличить");
+    EXPECT_TRUE(focus_heard_on("Увеличить"));
 
     // The launcher's own check as it starts leaves the keyboard to the window, so that no key meant for something
     // else presses a button.

@@ -11,9 +11,9 @@
 namespace {
 
 using namespace support;
+using namespace std::chrono_literals;
 using sandbox::AccountService;
 using Dialog = ui::ProfileModel::Dialog;
-using namespace std::chrono_literals;
 
 const QString upload_tile = "Загрузить скин из PNG";
 const QString previewing = "Предпросмотр. Нажмите «Сохранить», чтобы отправить скин в Tavrel.";
@@ -92,25 +92,34 @@ protected:
         return names;
     }
 
-    /// Waits until the keyboard is on that control, as the window tells and as a screen reader hears it.
-    testing::AssertionResult keyboard_on(const QString& name) {
-        QQuickItem& control = item(name);
-        const QString spoken = QAccessible::queryAccessibleInterface(&control)->text(QAccessible::Name);
+    /// What a screen reader hears has the keyboard.
+    QString heard_focus() {
         QString heard;
-        const auto arrived = [&] {
-            if (window().activeFocusItem() != &control)
-                return false;
-            aside([&] {
-                AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
-                const QStringList focused = bus.focused(bus.own_tree());
-                heard = focused.isEmpty() ? QString() : focused.back();
-            });
-            return heard == spoken;
-        };
-        if (wait_until(arrived, 20s))
+        aside([&] {
+            AccessibilityBus bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+            if (const QStringList focused = bus.focused(bus.own_tree()); !focused.isEmpty())
+                heard = focused.back();
+        });
+        return heard;
+    }
+
+    /// Whether the keyboard comes to that control, as the window tells and as a screen reader hears it. Each may be
+    /// told after the event that moves it, the screen reader's over the bus, and later still on a loaded machine.
+    testing::AssertionResult keyboard_on(const QString& name) {
+        QString heard;
+        const bool arrived = wait_until(
+            [&] {
+                QQuickItem* control = find(name);
+                if (!control || window().activeFocusItem() != control)
+                    return false;
+                heard = heard_focus();
+                return heard == QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+            },
+            30s);
+        if (arrived)
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the keyboard is on «" << focused().toStdString()
-                                           << "», which a screen reader hears as «" << heard.toStdString() << "»";
+                                           << "», which a screen reader last heard as «" << heard.toStdString() << "»";
     }
 
     quint64 wheel_time = 0;
