@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -30,11 +31,13 @@ struct Identity {
     bool same_folder(const Identity& other) const { return device == other.device && inode == other.inode; }
 };
 
-/// A folder on the way down: its name in the folder above, which folder it is, and its folders still to remove.
+/// A folder on the way down: its name in the folder above, which folder it is, its folders still to remove, and the
+/// watch on its moves.
 struct Level {
     std::string name;
     Identity identity;
     std::vector<std::string> folders;
+    std::optional<int> watched;
 };
 
 base::IoResult<Identity> identify(const base::Descriptor& folder) {
@@ -52,9 +55,11 @@ std::error_code last_error_code() {
 /// Takes a tree apart from its deepest folders up, and goes on past whatever stays.
 ///
 /// Of the folders above the one it is in, it keeps open none, only what identifies them. Before each change it makes
-/// sure that the folder it is in is still where it was: as the system names its place, or else, and whenever that
+/// sure that the folder it is in is still where it was: as the system names its place, or, where its path is too long
+/// for the system to name, as a watch on the moves of every folder on the way tells; and otherwise, and whenever that
 /// differs, by finding the way down again from the top, each folder known by what identified it on the way down. A
-/// folder that has gone elsewhere is then left alone, and only what is still in its place is removed.
+/// folder that has gone elsewhere is then left alone, and only what is still in its place is removed. So a look costs
+/// the same at any depth, but after a move, or where the system has no watch to give.
 class Removal {
 public:
     explicit Removal(fs::path top) : top_(std::move(top)) {}
@@ -92,7 +97,7 @@ private:
             return false;
         }
         place_of_top_ = current_path_of(*top);
-        levels_.push_back({.name = {}, .identity = *identity, .folders = {}});
+        levels_.push_back({.name = {}, .identity = *identity, .folders = {}, .watched = {}});
         current_ = std::move(*top);
         auto folders = remove_entries(top_);
         // Unless the top was moved away meanwhile.
@@ -136,7 +141,11 @@ private:
         } else if (identity->mount != levels_.back().identity.mount) {
             leave(path, TreeLeft::Reason::MountPoint);
         } else {
-            levels_.push_back({.name = std::move(name), .identity = *identity, .folders = {}});
+            const Level level{.name = std::move(name), .identity = *identity, .folders = {}, .watched = watch(*below)};
+            levels_.push_back(level);
+            // Moved before the watch began, it is found on the first look.
+            if (level.watched && !still_holds(current_.get(), level))
+                watching_ = false;
             current_ = std::move(*below);
             const std::size_t depth = levels_.size();
             auto folders = remove_entries(path);
@@ -150,6 +159,7 @@ private:
         const fs::path path = path_at(levels_.size() - 1);
         const Level level = std::move(levels_.back());
         levels_.pop_back();
+        forget(level);
 
         auto above = open_folder(current_.get(), "..");
         const auto identity = above ? identify(*above) : std::unexpected(above.error());
@@ -202,11 +212,14 @@ private:
     /// that was moved away is named, and the removal goes on in the one above it, or ends with the top.
     bool in_place() {
         if (place_of_top_) {
-            std::string expected = *place_of_top_;
-            for (std::size_t level = 1; level < levels_.size(); ++level)
-                (expected += '/') += levels_[level].name;
-            if (current_path_of(current_) == expected)
+            if (const auto place = current_path_of(current_)) {
+                if (*place == expected_place())
+                    return true;
+            } else if (!tried_watching_) {
+                return start_watching();
+            } else if (watching_ && !moves_->moved()) {
                 return true;
+            }
         }
         const std::size_t depth = levels_.size();
         current_.close();
@@ -226,9 +239,13 @@ private:
             } else if (!identity || !identity->same_folder(levels_[depth].identity)) {
                 leave(path_at(depth), TreeLeft::Reason::Moved);
             } else {
+                if (watching_ && !levels_[depth].watched)
+                    levels_[depth].watched = watch(*folder);
                 current_ = std::move(*folder);
                 continue;
             }
+            std::for_each(levels_.begin() + static_cast<std::ptrdiff_t>(depth), levels_.end(),
+                          [this](const Level& given_up) { forget(given_up); });
             levels_.resize(depth);
             return depth > 0;
         }
@@ -262,6 +279,50 @@ private:
             leave(path, TreeLeft::Reason::Refused, last_error_code());
     }
 
+    /// Where the deepest level was on the way down, as the system would name it.
+    std::string expected_place() const {
+        std::string expected = *place_of_top_;
+        for (std::size_t level = 1; level < levels_.size(); ++level)
+            (expected += '/') += levels_[level].name;
+        return expected;
+    }
+
+    /// Watches the moves of every folder on the way from the root of the system to the deepest level, once its path
+    /// has grown too long for the system to name, and looks whether it is still in its place as `in_place` does. The
+    /// way down is found twice: the second time under the watch, so that a folder moved before its watch began is found
+    /// too. Without a watch, every later look finds the way down again.
+    bool start_watching() {
+        tried_watching_ = true;
+        moves_ = MoveWatch::open();
+        watching_ = moves_.has_value();
+        for (fs::path above = fs::path(*place_of_top_).parent_path(); watching_; above = above.parent_path()) {
+            watching_ = moves_->watch(above).has_value();
+            if (above == above.parent_path())
+                break;
+        }
+        const std::size_t depth = levels_.size();
+        current_.close();
+        const bool found = find_the_way_back() && levels_.size() == depth;
+        if (!found || !watching_)
+            return found;
+        std::ignore = moves_->moved();
+        current_.close();
+        return find_the_way_back() && levels_.size() == depth;
+    }
+
+    std::optional<int> watch(const base::Descriptor& folder) {
+        if (!watching_)
+            return std::nullopt;
+        auto watched = moves_->watch(folder);
+        watching_ = watched.has_value();
+        return watched;
+    }
+
+    void forget(const Level& level) {
+        if (level.watched)
+            moves_->forget(*level.watched);
+    }
+
     fs::path path_at(std::size_t depth) const {
         fs::path path = top_;
         for (std::size_t level = 1; level <= depth; ++level)
@@ -278,6 +339,11 @@ private:
     /// Where the system found the top as the removal began.
     std::optional<std::string> place_of_top_;
     std::vector<Level> levels_;
+    /// Whether every folder from the root of the system down to the deepest level is watched, since the removal went
+    /// too deep for the system to name where it is.
+    bool watching_ = false;
+    bool tried_watching_ = false;
+    std::optional<MoveWatch> moves_;
     base::Descriptor current_;
     std::optional<TreeLeft> left_;
 };

@@ -47,7 +47,9 @@ base::IoResult<std::vector<FolderEntry>> list_entries(const base::Descriptor& fo
 /// below a mount point inside the tree is touched. What cannot be removed stays and the rest goes; the answer names the
 /// first path that stayed. A path that is already gone is no error. A folder that is moved away while the removal is
 /// inside it, the top included, is touched no further: it stays whole wherever it went, but for what had gone before
-/// the move, and the answer names it.
+/// the move, and the answer names it. Before each change it looks whether it is still where it was; past the length of
+/// path that the system names, a watch of moves, one of the three descriptors, lets that look cost the same at any
+/// depth.
 std::expected<void, TreeLeft> remove_tree(const std::filesystem::path& path);
 
 } // namespace platform

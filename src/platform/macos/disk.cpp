@@ -43,4 +43,23 @@ std::optional<std::string> current_path_of(const base::Descriptor& folder) {
     return std::string(buffer.data());
 }
 
+std::optional<MoveWatch> MoveWatch::open() {
+    // A watch of kqueue holds a descriptor of each folder, and an application has 256 of them.
+    return std::nullopt;
+}
+
+std::optional<int> MoveWatch::watch(const base::Descriptor&) {
+    return std::nullopt;
+}
+
+std::optional<int> MoveWatch::watch(const std::filesystem::path&) {
+    return std::nullopt;
+}
+
+void MoveWatch::forget(int) {}
+
+bool MoveWatch::moved() {
+    return true;
+}
+
 } // namespace platform

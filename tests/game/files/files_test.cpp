@@ -169,17 +169,17 @@ std::string text_at(std::uint64_t address) {
     return text;
 }
 
-/// Runs `work` on a thread of its own, each of whose unlinkat calls waits until `answer`, on this thread, has been
-/// given the folder and the name. `answer` may change the tree meanwhile, and returns the errno with which the call
-/// then fails, or 0 to let it go on.
+/// Runs `work` on a thread of its own, each of whose calls of the system call `number` waits until `answer`, on this
+/// thread, has seen it. `answer` may change the tree meanwhile, and returns the errno with which the call then fails,
+/// or 0 to let it go on.
 template <class Work>
-auto with_unlinks_answered(Work work, const std::function<int(const fs::path&, std::string_view)>& answer) {
+auto with_calls_answered(long number, Work work, const std::function<int(const seccomp_notif&)>& answer) {
     std::promise<int> listening;
     std::invoke_result_t<Work&> result;
     std::thread worker([&] {
         std::array<sock_filter, 4> filter{{
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unlinkat, 0, 1),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0, 1),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         }};
@@ -201,10 +201,7 @@ auto with_unlinks_answered(Work work, const std::function<int(const fs::path&, s
         seccomp_notif call{};
         if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0)
             continue;
-        const auto folder = static_cast<int>(call.data.args[0]);
-        const fs::path where =
-            folder == AT_FDCWD ? fs::current_path() : fs::read_symlink(fmt::format("/proc/self/fd/{}", folder));
-        const int error = answer(where, text_at(call.data.args[1]));
+        const int error = answer(call);
         seccomp_notif_resp response{.id = call.id,
                                     .val = 0,
                                     .error = -error,
@@ -216,6 +213,17 @@ auto with_unlinks_answered(Work work, const std::function<int(const fs::path&, s
     if (listener >= 0)
         ::close(listener);
     return result;
+}
+
+/// As `with_calls_answered`, for unlinkat, whose `answer` is given the folder and the name.
+template <class Work>
+auto with_unlinks_answered(Work work, const std::function<int(const fs::path&, std::string_view)>& answer) {
+    return with_calls_answered(SYS_unlinkat, std::move(work), [&](const seccomp_notif& call) {
+        const auto folder = static_cast<int>(call.data.args[0]);
+        const fs::path where =
+            folder == AT_FDCWD ? fs::current_path() : fs::read_symlink(fmt::format("/proc/self/fd/{}", folder));
+        return answer(where, text_at(call.data.args[1]));
+    });
 }
 
 TEST_F(Files, ARemovalGoesOnPastWhatItCannotRemoveAndNamesTheFirstPathThatStayed) {
@@ -320,6 +328,87 @@ TEST_F(Files, AFolderMovedAwayDuringARemovalIsTouchedNoFurtherTheTopIncluded) {
             EXPECT_THAT(*when_moved, testing::Contains(file));
         EXPECT_FALSE(is_present(dir / "tree")) << testing::PrintToString(below(dir / "tree"));
     }
+}
+
+/// Folders in folders below `top`, each of whose names has 200 letters and which holds a file beside the next one:
+/// `levels` of them, far deeper than a path that the system names in full.
+void nest_long_names(const fs::path& top, int levels) {
+    fs::create_directory(top);
+    auto folder = base::Descriptor::open(top, O_RDONLY | O_DIRECTORY).value();
+    const std::string name(200, 'd');
+    for (int level = 0; level < levels; ++level) {
+        ASSERT_EQ(::close(::openat(folder.get(), "file", O_WRONLY | O_CREAT | O_CLOEXEC, 0666)), 0);
+        ASSERT_EQ(::mkdirat(folder.get(), name.c_str(), 0777), 0);
+        folder = base::Descriptor(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder);
+    }
+}
+
+TEST_F(Files, ARemovalCostsAsMuchAtEveryDepthWhereTheSystemNoLongerNamesThePlace) {
+    // The folders that a removal opens, which grow with the square of the depth where each look finds the way down
+    // from the top again.
+    const auto opens_to_remove = [&](int levels) {
+        nest_long_names(dir / "tree", levels);
+        int opens = 0;
+        const auto removed = with_calls_answered(SYS_openat, [&] { return remove_tree(dir / "tree"); },
+                                                 [&](const seccomp_notif&) {
+                                                     ++opens;
+                                                     return 0;
+                                                 });
+        EXPECT_TRUE(succeeded(removed));
+        EXPECT_FALSE(is_present(dir / "tree"));
+        return opens;
+    };
+    // 16 and 32 kilobytes of path.
+    const int half = opens_to_remove(80);
+    const int whole = opens_to_remove(160);
+    EXPECT_GT(half, 80);
+    EXPECT_LT(whole, 2 * half + 20) << "half as deep: " << half;
+}
+
+/// The folder `levels` below `top` in a tree of `nest_long_names`.
+base::Descriptor long_names_below(const fs::path& top, int levels) {
+    auto folder = base::Descriptor::open(top, O_RDONLY | O_DIRECTORY).value();
+    for (int level = 0; level < levels; ++level)
+        folder = base::Descriptor(::openat(folder.get(), std::string(200, 'd').c_str(), O_RDONLY | O_DIRECTORY));
+    return folder;
+}
+
+/// The files of a tree of `nest_long_names`.
+int files_of_long_names(base::Descriptor folder) {
+    int files = 0;
+    while (folder) {
+        files += ::faccessat(folder.get(), "file", F_OK, AT_SYMLINK_NOFOLLOW) == 0 ? 1 : 0;
+        folder = base::Descriptor(::openat(folder.get(), std::string(200, 'd').c_str(), O_RDONLY | O_DIRECTORY));
+    }
+    return files;
+}
+
+TEST_F(Files, AFolderMovedAwayWhereTheSystemNoLongerNamesThePlaceIsTouchedNoFurther) {
+    nest_long_names(dir / "tree", 40);
+    const auto is_the_folder = [](int descriptor, const base::Descriptor& folder) {
+        struct stat one {}, other {};
+        return ::fstat(descriptor, &one) == 0 && ::fstat(folder.get(), &other) == 0 && one.st_ino == other.st_ino;
+    };
+    // The 25th folder is renamed as the file of the 30th is removed; both lie more than four kilobytes of path deep,
+    // before the move and after it.
+    const base::Descriptor above_moved = long_names_below(dir / "tree", 24);
+    const base::Descriptor in = long_names_below(dir / "tree", 30);
+    const std::string name(200, 'd');
+    std::optional<int> when_moved;
+    const auto removed =
+        with_calls_answered(SYS_unlinkat, [&] { return remove_tree(dir / "tree"); }, [&](const seccomp_notif& call) {
+            if (!when_moved && is_the_folder(static_cast<int>(call.data.args[0]), in)) {
+                when_moved = files_of_long_names(base::Descriptor(::openat(above_moved.get(), name.c_str(), O_RDONLY)));
+                EXPECT_EQ(::renameat(above_moved.get(), name.c_str(), above_moved.get(), "moved"), 0);
+            }
+            return 0;
+        });
+
+    ASSERT_TRUE(when_moved);
+    EXPECT_THAT(message_of(removed), testing::HasSubstr("перемещена во время удаления"));
+    // Of what went away, only the file whose removal was under way is gone.
+    EXPECT_EQ(files_of_long_names(base::Descriptor(::openat(above_moved.get(), "moved", O_RDONLY))) + 1, *when_moved);
 }
 
 TEST_F(Files, ARemovalRefusesTheFolderItselfAndTheOneAbove) {
