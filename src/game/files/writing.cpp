@@ -245,7 +245,8 @@ void remove_temporary_files(const fs::path& top, const fs::path& relative,
     const auto folder = opened ? open_below(*opened, relative) : std::nullopt;
     if (folder)
         remove_files_named(*folder, [&](const std::string& name) {
-            return std::ranges::any_of(prefixes, [&](std::string_view prefix) { return is_temporary_name(name, prefix); });
+            return std::ranges::any_of(prefixes,
+                                       [&](std::string_view prefix) { return is_temporary_name(name, prefix); });
         });
 }
 

@@ -289,8 +289,8 @@ TEST_F(Files, AFolderMovedAwayDuringARemovalIsTouchedNoFurtherTheTopIncluded) {
         /// The folder whose first removal of a file, or of a folder once that folder is empty, moves `moved` away.
         const char* in;
         At at;
-    } cases[]{{"tree", "tree", At::File},        {"tree/a", "tree/a", At::File},     {"tree/a", "tree/a/b", At::File},
-              {"tree/a/b", "tree/a/b", At::File}, {"tree", "tree/a", At::Folder},     {"tree/a", "tree/a/b", At::Folder},
+    } cases[]{{"tree", "tree", At::File},         {"tree/a", "tree/a", At::File}, {"tree/a", "tree/a/b", At::File},
+              {"tree/a/b", "tree/a/b", At::File}, {"tree", "tree/a", At::Folder}, {"tree/a", "tree/a/b", At::Folder},
               {"tree/a", "tree/a", At::Folder}};
     for (const auto& [moved, in, at] : cases) {
         SCOPED_TRACE(fmt::format("{} moved while in {}, at a {}", moved, in, at == At::File ? "file" : "folder"));
@@ -307,16 +307,16 @@ TEST_F(Files, AFolderMovedAwayDuringARemovalIsTouchedNoFurtherTheTopIncluded) {
             return entries;
         };
         std::optional<std::vector<fs::path>> when_moved;
-        const auto removed = with_unlinks_answered([&] { return remove_tree(dir / "tree"); },
-                                                   [&](const fs::path& folder, std::string_view name) {
-                                                       const bool of_folder = fs::is_directory(folder / name);
-                                                       if (!when_moved && folder == dir / in &&
-                                                           of_folder == (at == At::Folder)) {
-                                                           when_moved = below(dir / moved);
-                                                           fs::rename(dir / moved, dir / "away/moved");
-                                                       }
-                                                       return 0;
-                                                   });
+        const auto removed =
+            with_unlinks_answered([&] { return remove_tree(dir / "tree"); },
+                                  [&](const fs::path& folder, std::string_view name) {
+                                      const bool of_folder = fs::is_directory(folder / name);
+                                      if (!when_moved && folder == dir / in && of_folder == (at == At::Folder)) {
+                                          when_moved = below(dir / moved);
+                                          fs::rename(dir / moved, dir / "away/moved");
+                                      }
+                                      return 0;
+                                  });
         ASSERT_TRUE(when_moved);
         EXPECT_EQ(message_of(removed), fmt::format("Ошибка файлов: папка «{}» перемещена во время удаления и "
                                                    "осталась там, куда её перенесли.",
@@ -350,11 +350,12 @@ TEST_F(Files, ARemovalCostsAsMuchAtEveryDepthWhereTheSystemNoLongerNamesThePlace
     const auto opens_to_remove = [&](int levels) {
         nest_long_names(dir / "tree", levels);
         int opens = 0;
-        const auto removed = with_calls_answered(SYS_openat, [&] { return remove_tree(dir / "tree"); },
-                                                 [&](const seccomp_notif&) {
-                                                     ++opens;
-                                                     return 0;
-                                                 });
+        const auto removed = with_calls_answered(
+            SYS_openat, [&] { return remove_tree(dir / "tree"); },
+            [&](const seccomp_notif&) {
+                ++opens;
+                return 0;
+            });
         EXPECT_TRUE(succeeded(removed));
         EXPECT_FALSE(is_present(dir / "tree"));
         return opens;
@@ -387,7 +388,8 @@ int files_of_long_names(base::Descriptor folder) {
 TEST_F(Files, AFolderMovedAwayWhereTheSystemNoLongerNamesThePlaceIsTouchedNoFurther) {
     nest_long_names(dir / "tree", 40);
     const auto is_the_folder = [](int descriptor, const base::Descriptor& folder) {
-        struct stat one {}, other {};
+        struct stat one {};
+        struct stat other {};
         return ::fstat(descriptor, &one) == 0 && ::fstat(folder.get(), &other) == 0 && one.st_ino == other.st_ino;
     };
     // The 25th folder is renamed as the file of the 30th is removed; both lie more than four kilobytes of path deep,
@@ -396,8 +398,9 @@ TEST_F(Files, AFolderMovedAwayWhereTheSystemNoLongerNamesThePlaceIsTouchedNoFurt
     const base::Descriptor in = long_names_below(dir / "tree", 30);
     const std::string name(200, 'd');
     std::optional<int> when_moved;
-    const auto removed =
-        with_calls_answered(SYS_unlinkat, [&] { return remove_tree(dir / "tree"); }, [&](const seccomp_notif& call) {
+    const auto removed = with_calls_answered(
+        SYS_unlinkat, [&] { return remove_tree(dir / "tree"); },
+        [&](const seccomp_notif& call) {
             if (!when_moved && is_the_folder(static_cast<int>(call.data.args[0]), in)) {
                 when_moved = files_of_long_names(base::Descriptor(::openat(above_moved.get(), name.c_str(), O_RDONLY)));
                 EXPECT_EQ(::renameat(above_moved.get(), name.c_str(), above_moved.get(), "moved"), 0);
