@@ -387,10 +387,13 @@ int files_of_long_names(base::Descriptor folder) {
 
 TEST_F(Files, AFolderMovedAwayWhereTheSystemNoLongerNamesThePlaceIsTouchedNoFurther) {
     nest_long_names(dir / "tree", 40);
+    // The descriptor is the removal's, which its thread closes once the call has been answered: it is looked at
+    // through the link that leads to its folder, and so never used here.
     const auto is_the_folder = [](int descriptor, const base::Descriptor& folder) {
         struct stat one {};
         struct stat other {};
-        return ::fstat(descriptor, &one) == 0 && ::fstat(folder.get(), &other) == 0 && one.st_ino == other.st_ino;
+        return ::stat(fmt::format("/proc/self/fd/{}", descriptor).c_str(), &one) == 0 &&
+               ::fstat(folder.get(), &other) == 0 && one.st_ino == other.st_ino;
     };
     // The 25th folder is renamed as the file of the 30th is removed; both lie more than four kilobytes of path deep,
     // before the move and after it.
