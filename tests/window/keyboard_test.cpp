@@ -25,13 +25,18 @@ protected:
         return picture;
     }
 
-    /// The controls that Tab reaches from the window's holder around which the picture stays the same whether they
-    /// have the keyboard or not, in the order of Tab.
-    QStringList unmarked_stops() {
+    /// One walk of Tab from the window's holder round the page: how many controls it reached, and those around which
+    /// the picture stays the same whether they have the keyboard or not, in the order of Tab.
+    struct Walk {
+        std::size_t reached = 0;
+        QStringList unmarked;
+    };
+
+    Walk walk() {
         QQuickItem& holder = item("main_focus");
         holder.forceActiveFocus();
         const QRect window_area(QPoint(), window().size());
-        QStringList unmarked;
+        Walk walk;
         std::vector<QQuickItem*> reached;
         for (int presses = 0; presses < 200; ++presses) {
             press(Qt::Key_Tab);
@@ -46,11 +51,36 @@ protected:
             const QImage marked = still_picture(area);
             holder.forceActiveFocus();
             if (still_picture(area) == marked)
-                unmarked << name;
+                walk.unmarked << name;
             control->forceActiveFocus(Qt::TabFocusReason);
         }
-        EXPECT_GT(reached.size(), 5U);
-        return unmarked;
+        walk.reached = reached.size();
+        return walk;
+    }
+
+    /// A walk of the page while the launcher does no work. The background check of the modpack, every thirty seconds,
+    /// disables the controls of the game folder while it runs, and a slow machine's walk may take longer than that: a
+    /// walk that such work came upon is made again.
+    Walk quiet_walk() {
+        Walk last;
+        for (int walks = 0; walks < 3; ++walks) {
+            EXPECT_TRUE(wait_until([&] {
+                return !launcher().game.game_busy() && !launcher().appearance.busy() && !launcher().news.news_loading();
+            }));
+            settle();
+            int work = 0;
+            const auto counts = [&work] { ++work; };
+            const QMetaObject::Connection connections[] = {
+                QObject::connect(&launcher().game, &ui::GameModel::game_busy_changed, counts),
+                QObject::connect(&launcher().appearance, &ui::AppearanceModel::busy_changed, counts),
+                QObject::connect(&launcher().news, &ui::NewsModel::news_loading_changed, counts)};
+            last = walk();
+            for (const auto& connection : connections)
+                QObject::disconnect(connection);
+            if (work == 0)
+                break;
+        }
+        return last;
     }
 
     sandbox::ProfileService& profiles = box.add<sandbox::ProfileService>(accounts);
@@ -68,8 +98,9 @@ TEST_F(Keyboard, EveryControlThatTakesItShowsItOnEveryPage) {
         for (const auto& [button, page] : pages) {
             click(button);
             ASSERT_TRUE(wait_until([&] { return launcher().shell.current_page() == page; }));
-            settle();
-            EXPECT_THAT(unmarked_stops(), testing::IsEmpty()) << button << " at " << size.width();
+            const Walk walk = quiet_walk();
+            EXPECT_GT(walk.reached, 5U) << button << " at " << size.width();
+            EXPECT_THAT(walk.unmarked, testing::IsEmpty()) << button << " at " << size.width();
         }
     }
 }
