@@ -37,8 +37,26 @@ Rectangle {
     color: Theme.background
 
     onFocused_itemChanged: {
-        if (holds(focused_item))
+        if (focused_item !== null && focused_item.parent === list.contentItem)
+            pass_on.start();
+        else if (holds(focused_item))
             reveal(focused_item);
+    }
+
+    // A list that loses the card under the keyboard, as a filter or a tab does, hands it to its current card, which
+    // is no control: it goes on to that card's first control, which shows it, once the focus has settled.
+    Timer {
+        id: pass_on
+
+        interval: 0
+        onTriggered: {
+            const card = grid.focused_item;
+            if (card === null || card.parent !== list.contentItem)
+                return;
+            const control = card.nextItemInFocusChain(true);
+            if (control !== null && grid.holds(control))
+                control.forceActiveFocus(Qt.TabFocusReason);
+        }
     }
 
     ListView {

@@ -167,6 +167,18 @@ TEST_F(AddonsPage, SelectingKeepsTheListWhereItIsAndFiltersStartItFromTheTop) {
     EXPECT_EQ(scrolled(), 0);
     EXPECT_FALSE(find("Старые сундуки"));
     EXPECT_TRUE(ticked("Тёплые фонари"));
+    // The card that had the keyboard has gone with the filter: a control of the new list has it, and shows it.
+    const auto in_list = [&](QQuickItem* control) {
+        while (control && control != &list())
+            control = control->parentItem();
+        return control != nullptr;
+    };
+    EXPECT_TRUE(wait_until([&] {
+        QQuickItem* control = window().activeFocusItem();
+        return in_list(control) && !focused().isEmpty() && control->property("focus_visible").toBool();
+    })) << "the keyboard is on «"
+        << focused().toStdString() << "»";
+    screenshot("addons_filtered_keyboard_small");
 }
 
 TEST_F(AddonsPage, APackIsInstalledFromTheCatalogEnabledAndRemovedThroughTheBar) {
