@@ -13,6 +13,7 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <fmt/format.h>
 
 #include <future>
 
@@ -60,6 +61,19 @@ protected:
         return replies_.size();
     }
 
+    /// What a reply that was not expected says, so that a failure shows why the request failed.
+    static std::string describe(const Reply& reply) {
+        std::string text = "a reply of kind " + std::to_string(reply.index());
+        if (const auto* errors = std::get_if<reply::FormErrors>(&reply)) {
+            const auto& [fields, general] = errors->messages;
+            for (const auto message :
+                 {general, fields.code, fields.confirm, fields.email, fields.nickname, fields.password})
+                if (!message.empty())
+                    text += fmt::format(": «{}»", message);
+        }
+        return text;
+    }
+
     template <class Kind>
     Kind next() {
         if (!eventually([&] { return waiting_replies() > 0; }))
@@ -68,7 +82,7 @@ protected:
         const Reply reply = std::move(replies_.front());
         replies_.pop_front();
         if (!std::holds_alternative<Kind>(reply))
-            throw std::runtime_error("a reply of kind " + std::to_string(reply.index()));
+            throw std::runtime_error(describe(reply));
         return std::get<Kind>(reply);
     }
 
