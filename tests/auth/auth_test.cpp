@@ -61,9 +61,9 @@ protected:
         return replies_.size();
     }
 
-    /// What a reply that was not expected says, so that a failure shows why the request failed.
-    static std::string describe(const Reply& reply) {
-        std::string text = "a reply of kind " + std::to_string(reply.index());
+    /// What a reply that was not expected says, so that a failure shows which request failed and why.
+    static std::string describe(const Reply& reply, std::size_t expected) {
+        std::string text = fmt::format("a reply of kind {} where one of kind {} was expected", reply.index(), expected);
         if (const auto* errors = std::get_if<reply::FormErrors>(&reply)) {
             const auto& [fields, general] = errors->messages;
             for (const auto message :
@@ -82,7 +82,7 @@ protected:
         const Reply reply = std::move(replies_.front());
         replies_.pop_front();
         if (!std::holds_alternative<Kind>(reply))
-            throw std::runtime_error(describe(reply));
+            throw std::runtime_error(describe(reply, Reply(Kind{}).index()));
         return std::get<Kind>(reply);
     }
 
