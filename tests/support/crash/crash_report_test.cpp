@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -13,8 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/// Writes where nothing is mapped, as a real fault does, on a thread other than the main one.
 [[gnu::noinline]] void a_function_that_crashes() {
-    std::raise(SIGSEGV);
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
 }
 
 /// What a child that crashes writes to its standard error, and how it ended.
@@ -32,7 +35,7 @@ Crash crash_a_child() {
         ::dup2(pipe[1], STDERR_FILENO);
         ::close(pipe[0]);
         ::close(pipe[1]);
-        a_function_that_crashes();
+        std::thread(a_function_that_crashes).join();
         ::_exit(0);
     }
     ::close(pipe[1]);
