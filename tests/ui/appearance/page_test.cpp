@@ -39,6 +39,8 @@ protected:
     QQuickItem& list() { return item("card_list"); }
     double scrolled() { return list().property("contentY").toDouble(); }
     void scroll_down() {
+        // The list takes the wheel only once its cards reach past its end.
+        ASSERT_TRUE(wait_until([&] { return !list().property("atYEnd").toBool(); }));
         const QPoint point = rect_of("card_list").center().toPoint();
         QWheelEvent wheel(point, window().mapToGlobal(point), {}, {0, -360}, {}, {}, Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(&window(), &wheel);
@@ -152,7 +154,8 @@ TEST_F(AddonsPage, SelectingKeepsTheListWhereItIsAndFiltersStartItFromTheTop) {
     click_at(rect_of("Старые сундуки").center().toPoint());
     EXPECT_TRUE(wait_until([&] { return ticked("Старые сундуки"); }));
     EXPECT_EQ(scrolled(), position);
-    EXPECT_TRUE(item("Установить").isEnabled());
+    // The button waits while the page is busy, as during a quiet refresh of the list.
+    EXPECT_TRUE(wait_until([&] { return item("Установить").isEnabled(); }));
 
     // By keyboard alone, on the toggle of a card that is mostly out of sight, which the list brings in.
     tab_to("Тёплые фонари");
