@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using sandbox::AccountService;
+using support::error_of;
 using support::eventually;
 using support::message_of;
 using support::must;
@@ -239,7 +240,7 @@ TEST_F(AccountThread, ASignOutThatCannotReachTheServiceIsFinishedAtTheNextStart)
     sign_in();
     box.inject(logout_address, fault::Status{503}, 1);
     EXPECT_EQ(ask<reply::CheckFailed>(request::Logout{}).message, "Выход пока не завершён. Повторите позже.");
-    EXPECT_EQ(auth->game_request(GameRequest::identity(), {}).error().code, "tavrel_session_required");
+    EXPECT_EQ(error_of(auth->game_request(GameRequest::identity(), {})).code, "tavrel_session_required");
 
     restart();
     EXPECT_EQ(ask<reply::SignedOut>(request::Restore{}).notice, "Вы вышли из аккаунта.");
@@ -310,19 +311,19 @@ TEST_F(AccountThread, TheGameGetsItsIdentityPermitAndProof) {
     EXPECT_EQ(health.at(0).header("authorization"), "");
 
     box.serve(AccountService::address("/health"), R"({"game_auth_api":1.0})");
-    EXPECT_EQ(auth->game_request(GameRequest::identity(), {}).error().code, "game_auth_unavailable");
+    EXPECT_EQ(error_of(auth->game_request(GameRequest::identity(), {})).code, "game_auth_unavailable");
 
     const auto admission = must(auth->game_request(GameRequest::permit("tavrelholm"), {}));
     const auto prove = GameRequest::prove("tavrelholm", {"a", "b", "c", "d", "e"}, *admission["permit"].as_string());
     EXPECT_EQ(must(auth->game_request(prove, {}))["identity"]["nickname"].as_string(), user.nickname);
-    EXPECT_EQ(auth->game_request(prove, {}).error().code, "invalid_permit");
+    EXPECT_EQ(error_of(auth->game_request(prove, {})).code, "invalid_permit");
     EXPECT_EQ(waiting_replies(), 0U);
 }
 
 TEST_F(AccountThread, AGameRequestRenewsAnExpiringSessionOrFailsWithTheRenewalsError) {
     sign_in_and_miss_the_renewal(5s);
     box.inject(refresh_address, fault::Drop{}, 1);
-    const auto error = auth->game_request(GameRequest::identity(), {}).error();
+    const auto error = error_of(auth->game_request(GameRequest::identity(), {}));
     EXPECT_EQ(error.code, "network");
     EXPECT_FALSE(error.unauthorized);
 

@@ -2,6 +2,7 @@
 
 #include "base/stop.h"
 #include "support/files.h"
+#include "support/results.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(Child, GetsItsEnvironmentAndFolderAndReportsBack) {
     EXPECT_EQ(result.errors, "problem\n");
     EXPECT_EQ(result.status.code, 3);
     EXPECT_EQ(run(shell("kill -TERM $$"), 1min).value().status.text(), "signal: 15");
-    EXPECT_EQ(run({.program = "/no/such/program"}, 1min).error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(support::error_of(run({.program = "/no/such/program"}, 1min)), std::errc::no_such_file_or_directory);
 }
 
 TEST(Child, InheritsOnlyTheNamedDescriptors) {
@@ -70,10 +71,10 @@ TEST(Child, AKillReachesItsWholeGroup) {
 }
 
 TEST(Child, ARunEndsAtItsLimitOrOnRequest) {
-    EXPECT_EQ(run(shell("exec sleep 1000"), 20ms).error(), std::errc::timed_out);
+    EXPECT_EQ(support::error_of(run(shell("exec sleep 1000"), 20ms)), std::errc::timed_out);
     base::StopSource stop;
     stop.request_stop();
-    EXPECT_EQ(run(shell("exec sleep 1000"), 1h, stop.get_token()).error(), std::errc::operation_canceled);
+    EXPECT_EQ(support::error_of(run(shell("exec sleep 1000"), 1h, stop.get_token())), std::errc::operation_canceled);
 }
 
 } // namespace

@@ -22,6 +22,14 @@ auto must(auto result) {
     return std::move(result).value();
 }
 
+/// The error of a result that the test expects to have failed. One that succeeded has no error to read, and ends the
+/// test with a message instead.
+auto error_of(auto result) {
+    if (result)
+        throw std::runtime_error("it succeeded");
+    return std::move(result).error();
+}
+
 /// The error's message, or a text that no error has.
 std::string message_of(const auto& result) {
     return result ? "(succeeded)" : result.error().message;

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "platform/choose_path.h"
+#include "support/results.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -176,7 +177,7 @@ TEST_F(WindowRules, PanelReturnsTheChoiceOnTheMainThreadOnly) {
     EXPECT_EQ(platform::choose_path("Папка", Choose::Folder).value(), std::nullopt);
 
     auto elsewhere = std::async(std::launch::async, platform::choose_path, "Файл", Choose::File);
-    EXPECT_EQ(elsewhere.get().error(), "Диалог доступен только в главном окне.");
+    EXPECT_EQ(support::error_of(elsewhere.get()), "Диалог доступен только в главном окне.");
 }
 
 TEST_F(WindowRules, PanelsSpeakRussian) {

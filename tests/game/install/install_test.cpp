@@ -5,6 +5,7 @@
 #include "game/zip.h"
 #include "platform/child.h"
 #include "support/killed.h"
+#include "support/results.h"
 #include "support/wait.h"
 
 #include <fmt/format.h>
@@ -108,7 +109,7 @@ TEST_F(InstallTest, ACancelledRunIsNotLaunchedAndTheNextGoesOnWithItsFiles) {
     cancel.request(CancelMode::Stop);
     EXPECT_TRUE(failed(running.get(), ErrorKind::Cancelled));
     EXPECT_TRUE(must(manager.load()).pending);
-    EXPECT_EQ(must(manager.load()).last_error, cancel.check().error().message);
+    EXPECT_EQ(must(manager.load()).last_error, support::error_of(cancel.check()).message);
 
     box.clear_faults();
     box.clear_requests();
