@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,18 @@ void write_decimal(long number, char (&digits)[24]) {
     digits[count] = '\0';
 }
 
+/// A process that crashed for want of memory or descriptors may have reached its soft limits; the debugger gets what
+/// the hard ones allow.
+void lift_soft_limits() {
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA, RLIMIT_NOFILE}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(resource, &limit);
+        }
+    }
+}
+
 void report_crash(int signal) {
     // A second crash, in this handler or in another thread, ends the process at once.
     for (const int each : crash_signals)
@@ -68,6 +81,7 @@ void report_crash(int signal) {
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     if (const pid_t debugger = ::fork(); debugger == 0) {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        lift_soft_limits();
         const char* const arguments[] = {"timeout",
                                          "-s",
                                          "KILL",

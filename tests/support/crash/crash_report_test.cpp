@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +31,28 @@ struct Crash {
     int status = 0;
 };
 
-Crash crash_a_child() {
+/// Leaves the process as one that has run out of memory and descriptors, under soft limits that allow it no more than
+/// it holds, and room for the thread that crashes.
+void exhaust_the_process() {
+    std::size_t pages = 0;
+    std::size_t data_pages = 0;
+    std::size_t skipped = 0;
+    std::ifstream("/proc/self/statm") >> pages >> skipped >> skipped >> skipped >> skipped >> data_pages;
+    const auto page = static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+    const auto lower = [](int resource, rlim_t soft) {
+        rlimit limit{};
+        ::getrlimit(resource, &limit);
+        limit.rlim_cur = std::min(soft, limit.rlim_max);
+        if (::setrlimit(resource, &limit) != 0)
+            ::_exit(3);
+    };
+    constexpr rlim_t room = 16U << 20U;
+    lower(RLIMIT_AS, pages * page + room);
+    lower(RLIMIT_DATA, data_pages * page + room);
+    lower(RLIMIT_NOFILE, static_cast<rlim_t>(::fcntl(0, F_DUPFD, 0)));
+}
+
+Crash crash_a_child(const std::function<void()>& before = [] {}) {
     std::array<int, 2> pipe{};
     if (::pipe(pipe.data()) != 0)
         throw std::runtime_error("no pipe");
@@ -35,6 +61,7 @@ Crash crash_a_child() {
         ::dup2(pipe[1], STDERR_FILENO);
         ::close(pipe[0]);
         ::close(pipe[1]);
+        before();
         std::thread(a_function_that_crashes).join();
         ::_exit(0);
     }
@@ -57,10 +84,14 @@ Crash crash_a_child() {
 }
 
 TEST(CrashReport, ACrashShowsTheStacksOfTheProgramAndEndsItWithItsSignal) {
-    const Crash crash = crash_a_child();
-    EXPECT_TRUE(WIFSIGNALED(crash.status) && WTERMSIG(crash.status) == SIGSEGV) << crash.status;
-    EXPECT_NE(crash.errors.find("crashed with signal 11"), std::string::npos) << crash.errors;
-    EXPECT_NE(crash.errors.find("a_function_that_crashes"), std::string::npos) << crash.errors;
+    // A crash may come from what the process ran out of; the debugger does not inherit that.
+    for (const bool exhausted : {false, true}) {
+        const Crash crash = exhausted ? crash_a_child(exhaust_the_process) : crash_a_child();
+        EXPECT_TRUE(WIFSIGNALED(crash.status) && WTERMSIG(crash.status) == SIGSEGV) << crash.status;
+        EXPECT_NE(crash.errors.find("crashed with signal 11"), std::string::npos) << crash.errors;
+        EXPECT_NE(crash.errors.find("a_function_that_crashes"), std::string::npos)
+            << (exhausted ? "out of memory and descriptors:\n" : "") << crash.errors;
+    }
 }
 
 } // namespace
