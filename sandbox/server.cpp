@@ -31,9 +31,12 @@ Server::~Server() {
 }
 
 void Server::accept_peers() {
-    // The threads of the connections inherit this, so a client that hangs up raises no SIGPIPE.
+    // The threads of the connections inherit this, so a client that hangs up raises no SIGPIPE. A fault's signal
+    // stays open, or the system would end the program with it before its handler could say where it came from.
     sigset_t signals;
     sigfillset(&signals);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        sigdelset(&signals, fault);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     while (true) {

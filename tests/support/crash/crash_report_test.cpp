@@ -1,17 +1,25 @@
+#include "sandbox/http.h"
+#include "sandbox/sandbox.h"
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +60,28 @@ void exhaust_the_process() {
     lower(RLIMIT_NOFILE, static_cast<rlim_t>(::fcntl(0, F_DUPFD, 0)));
 }
 
+/// Crashes in answering a request, on a thread of the sandbox's server, which keeps its state in `state`: a crashed
+/// process removes nothing.
+void crash_in_the_sandbox(const std::filesystem::path& state) {
+    sandbox::Sandbox box(state);
+    box.route("GET", "http://127.0.0.1/crash", [](const sandbox::Request&) -> sandbox::Response {
+        a_function_that_crashes();
+        return {};
+    });
+    const std::string port = box.proxy_url().substr(box.proxy_url().rfind(':') + 1);
+    sockaddr_in address{.sin_family = AF_INET,
+                        .sin_port = htons(static_cast<std::uint16_t>(std::stoi(port))),
+                        .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        ::_exit(4);
+    const std::string_view request = "GET /crash HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    (void)::write(socket, request.data(), request.size());
+    char answer = 0;
+    (void)::read(socket, &answer, 1);
+    ::_exit(5);
+}
+
 Crash crash_a_child(const std::function<void()>& before = [] {}) {
     std::array<int, 2> pipe{};
     if (::pipe(pipe.data()) != 0)
@@ -81,6 +111,13 @@ Crash crash_a_child(const std::function<void()>& before = [] {}) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &crash.status, 0);
     return crash;
+}
+
+TEST(CrashReport, ACrashOnAThreadOfTheSandboxShowsTheStacksToo) {
+    const support::TempDir state;
+    const Crash crash = crash_a_child([&] { crash_in_the_sandbox(state.path()); });
+    EXPECT_TRUE(WIFSIGNALED(crash.status) && WTERMSIG(crash.status) == SIGSEGV) << crash.status;
+    EXPECT_NE(crash.errors.find("a_function_that_crashes"), std::string::npos) << crash.errors;
 }
 
 TEST(CrashReport, ACrashShowsTheStacksOfTheProgramAndEndsItWithItsSignal) {
