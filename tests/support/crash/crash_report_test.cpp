@@ -57,7 +57,7 @@ void exhaust_the_process() {
     constexpr rlim_t room = 16U << 20U;
     lower(RLIMIT_AS, pages * page + room);
     lower(RLIMIT_DATA, data_pages * page + room);
-    lower(RLIMIT_NOFILE, static_cast<rlim_t>(::fcntl(0, F_DUPFD, 0)));
+    lower(RLIMIT_NOFILE, static_cast<rlim_t>(::fcntl(STDERR_FILENO, F_DUPFD, 0)));
 }
 
 /// Crashes in answering a request, on a thread of the sandbox's server, which keeps its state in `state`: a crashed
